@@ -1,0 +1,93 @@
+#include "app/frmstart.h"
+
+#include "platform/application.h"
+#include "platform/programfolder.h"
+#include "store/settings.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(geometry);
+    return l;
+}
+
+QLabel* makeImage(QWidget* parent, const char* name, const QRect& geometry, const QString& builtin) {
+    QLabel* l = makeLabel(parent, name, geometry);
+    l->setScaledContents(true);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setPixmap(QPixmap(builtin));
+    return l;
+}
+
+QFont designFont(int pixelSize, bool bold = false) {
+    QFont f(QStringLiteral("微软雅黑"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+} // namespace
+
+Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmstart"));
+    setFixedSize(903, 500);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+
+    imgstart = makeImage(this, "imgstart", rect(), QStringLiteral(":/builtin/start.png"));
+    img1 = makeImage(this, "img1", QRect(32, 32, 340, 54), QStringLiteral(":/builtin/startleft.png"));
+    lbl1 = makeLabel(this, "lbl1", QRect(232, 152, 448, 75));
+    lbl1->setText(QStringLiteral("投标文件制作工具"));
+    lbl1->setFont(designFont(56, true));
+    lblcopyright = makeLabel(this, "lblcopyright", QRect(280, 424, 359, 27));
+    lblcopyright->setFont(designFont(20));
+    setTextColor(lblcopyright, Qt::lightGray);
+    lblCenter = makeLabel(this, "lblCenter", QRect(216, 240, 480, 27));
+    lblCenter->setFont(designFont(20));
+    setTextColor(lblCenter, Qt::lightGray);
+    img2 = makeImage(this, "img2", QRect(328, 296, 221, 49), QStringLiteral(":/builtin/entering.png"));
+    lbl2 = makeLabel(this, "lbl2", QRect(370, 467, 157, 25));
+    lbl2->setText(QStringLiteral("当前版本号：1.7.0"));
+    lbl2->setFont(designFont(19));
+    setTextColor(lbl2, Qt::lightGray);
+
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setInterval(3000);
+    connect(tmr1, &QTimer::timeout, this, &Tfrmstart::tmr1Timer);
+    tmr1->start();
+
+    FormCreate();
+}
+
+void Tfrmstart::FormCreate() {
+    lblcopyright->setText(rFileSetInfo.CopyRight);
+    lblCenter->setText(rFileSetInfo.CenterName);
+    const QString start = ProgramFolder::file(QStringLiteral("Images\\start.png"));
+    if (QFileInfo::exists(start))
+        imgstart->setPixmap(QPixmap(start));
+    const QString left = ProgramFolder::file(QStringLiteral("Images\\startleft.png"));
+    if (QFileInfo::exists(left))
+        img1->setPixmap(QPixmap(left));
+}
+
+void Tfrmstart::tmr1Timer() { done(QDialog::Accepted); }
+
+void Tfrmstart::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A termination request of the data module closes the window as cancelled before its timer fires.
+    if (Application::terminateRequested())
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+}

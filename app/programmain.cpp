@@ -1,0 +1,75 @@
+#include "app/programmain.h"
+
+#include "app/frmstart.h"
+#include "app/uicolors.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/singleinstance.h"
+#include "signing/webinterparam.h"
+#include "store/datamodule.h"
+#include "store/frmprjinfo.h"
+#include "store/settings.h"
+#include "workspace/frmmain.h"
+
+#include <QFont>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+
+void prepareProcess() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) {
+        ::setenv("LC_CTYPE", "C.UTF-8", 1);
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+void installFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
+                               {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                QStringLiteral("WenQuanYi Zen Hei")});
+}
+
+int ProgramMain(int argc, char** argv) {
+    prepareProcess();
+    Application app(argc, argv);
+    installFontSubstitutes();
+
+    // Loaders that run once before the first step.
+    InitFileSetInfo();
+    InitUIColors();
+    InitWebInterParam();
+
+    const QString title = SingleInstance::defaultTitle(ProgramFolder::executableName());
+    SingleInstance instance(title);
+    if (!instance.acquired()) {
+        Dialogs::instance().message(nullptr, QStringLiteral("投标文件制作工具已经运行！"), QStringLiteral("提示"),
+                                    MsgIcon::None, MsgButtons::Ok, MsgResult::Ok);
+        return 0;
+    }
+
+    QApplication::setApplicationDisplayName(rFileSetInfo.MainName);
+    app.setQuitOnLastWindowClosed(true);
+    DM = new TDM(&app);
+
+    {
+        Tfrmstart frmstart;
+        frmstart.exec();
+    }
+
+    bool opened = false;
+    {
+        TfrmPrjInfo frmPrjInfo;
+        opened = frmPrjInfo.exec() == QDialog::Accepted;
+    }
+    if (!opened || Application::terminateRequested())
+        return 0;
+
+    frmMain = new TfrmMain;
+    frmMain->setAttribute(Qt::WA_DeleteOnClose);
+    frmMain->showMaximized();
+    return app.exec();
+}

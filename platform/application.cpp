@@ -1,0 +1,31 @@
+#include "platform/application.h"
+
+#include "platform/apperror.h"
+#include "platform/dialogs.h"
+
+#include <atomic>
+
+namespace {
+std::atomic_bool g_terminate{false};
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const AppError& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void Application::showError(const QString& message) {
+    Dialogs::instance().message(nullptr, message, QString(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok);
+}
+
+void Application::requestTerminate() { g_terminate = true; }
+bool Application::terminateRequested() { return g_terminate; }
+void Application::resetTerminateRequest() { g_terminate = false; }

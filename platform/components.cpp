@@ -1,0 +1,179 @@
+#include "platform/components.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+QString cssColor(qint32 value) {
+    const QColor c = TColor::toQColor(value);
+    return c.alpha() == 0 ? QStringLiteral("transparent") : c.name();
+}
+} // namespace
+
+TPanel::TPanel(QWidget* parent, const QString& name) : QFrame(parent) {
+    setObjectName(name);
+    setBevelOuter(bvRaised);
+    setColor(TColor::clBtnFace);
+}
+
+void TPanel::setBevelOuter(Bevel bevel) {
+    m_bevel = bevel;
+    setFrameShape(bevel == bvNone ? QFrame::NoFrame : QFrame::Panel);
+    setFrameShadow(bevel == bvLowered ? QFrame::Sunken : QFrame::Raised);
+}
+
+void TPanel::setColor(qint32 color) {
+    m_color = color;
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, TColor::toQColor(color));
+    setPalette(pal);
+}
+
+TscGPButton::TscGPButton(QWidget* parent, const QString& name, const QString& caption) : QAbstractButton(parent) {
+    setObjectName(name);
+    setText(caption);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+QSize TscGPButton::sizeHint() const {
+    const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 6;
+    return {text.width() + iconWidth + 24, qMax(32, text.height() + 14)};
+}
+
+void TscGPButton::enterEvent(QEnterEvent* e) {
+    m_hot = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void TscGPButton::leaveEvent(QEvent* e) {
+    m_hot = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void TscGPButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int radius = Options.ShapeStyle == scgpRoundedRect ? Options.ShapeCornerRadius : 0;
+    qint32 fill = Options.NormalColor;
+    qint32 frame = Options.FrameNormalColor;
+    qint32 textColor = Options.FontNormalColor;
+    if (!isEnabled()) {
+        fill = Options.DisabledColor;
+    } else if (isDown()) {
+        fill = Options.PressedColor;
+        frame = Options.FramePressedColor;
+        textColor = Options.FontHotColor;
+    } else if (m_hot) {
+        fill = Options.HotColor;
+        frame = Options.FrameHotColor;
+        textColor = Options.FontHotColor;
+    } else if (hasFocus()) {
+        frame = Options.FrameFocusedColor;
+        textColor = Options.FontFocusedColor;
+    }
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    if (!(TransparentBackground && fill == TColor::clNone))
+        p.fillPath(path, TColor::toQColor(fill));
+    p.setPen(QPen(TColor::toQColor(frame), 1));
+    p.drawPath(path);
+
+    QRect content = rect().adjusted(6, 2, -6, -2);
+    if (!icon().isNull()) {
+        const QSize is = iconSize();
+        const QRect iconRect(content.left(), content.center().y() - is.height() / 2, is.width(), is.height());
+        icon().paint(&p, iconRect);
+        content.setLeft(iconRect.right() + 4);
+    }
+    p.setPen(TColor::toQColor(textColor));
+    p.setFont(font());
+    p.drawText(content, Qt::AlignCenter, text());
+}
+
+TscGPEdit::TscGPEdit(QWidget* parent, const QString& name) : QLineEdit(parent) { setObjectName(name); }
+
+void TscGPEdit::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor, int contentMarginTop) {
+    setStyleSheet(QStringLiteral("TscGPEdit{background:%1;border:1px solid %1;border-radius:%2px;padding-top:%3px;}"
+                                 "TscGPEdit:focus,TscGPEdit:hover{border-color:%4;}")
+                      .arg(cssColor(color))
+                      .arg(cornerRadius)
+                      .arg(contentMarginTop)
+                      .arg(cssColor(frameActiveColor)));
+}
+
+TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) { setObjectName(name); }
+
+void TscGPMemo::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor) {
+    setStyleSheet(QStringLiteral("TscGPMemo{background:%1;border:1px solid %1;border-radius:%2px;}"
+                                 "TscGPMemo:focus,TscGPMemo:hover{border-color:%3;}")
+                      .arg(cssColor(color))
+                      .arg(cornerRadius)
+                      .arg(cssColor(frameActiveColor)));
+}
+
+TcxGridDBTableView::TcxGridDBTableView(QWidget* parent, const QString& name) : QTableView(parent) {
+    setObjectName(name);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+}
+
+void TcxGridDBTableView::applyStyle(qint32 headerColor, qint32 headerTextColor, qint32 selectionColor,
+                                    qint32 previewColor) {
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setStyleSheet(QStringLiteral("TcxGridDBTableView{background:%1;alternate-background-color:%2;"
+                                 "selection-background-color:%3;selection-color:%4;}"
+                                 "QHeaderView::section{background:%5;color:%6;border:none;padding:4px;}"
+                                 "TcxGridDBTableView QToolTip{background:%7;}")
+                      .arg(cssColor(TColor::clWhite), cssColor(TColor::clMenu), cssColor(selectionColor),
+                           cssColor(TColor::clBlack), cssColor(headerColor), cssColor(headerTextColor),
+                           cssColor(previewColor)));
+}
+
+void TcxGridDBTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if ((!model() || model()->rowCount() == 0) && !noDataText.isEmpty()) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, noDataText);
+    }
+}
+
+TcxGrid::TcxGrid(QWidget* parent, const QString& name) : QFrame(parent) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void TcxGrid::setView(TcxGridDBTableView* view) {
+    m_view = view;
+    view->setParent(this);
+    layout()->addWidget(view);
+}
+
+TcxScrollBox::TcxScrollBox(QWidget* parent, const QString& name) : QScrollArea(parent) {
+    setObjectName(name);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(name + QStringLiteral("_content"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    setWidget(content);
+}

@@ -1,0 +1,3 @@
+#include "platform/debugoutput.h"
+
+Q_LOGGING_CATEGORY(lcDebugOutput, "velmorant.debug", QtInfoMsg)

@@ -1,0 +1,100 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+std::unique_ptr<Dialogs>& current() {
+    static std::unique_ptr<Dialogs> service;
+    return service;
+}
+
+QMessageBox::StandardButton toStandard(MsgResult r) {
+    switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+Dialogs& Dialogs::instance() {
+    if (!current())
+        current() = std::make_unique<QtDialogs>();
+    return *current();
+}
+
+std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> dialogs) {
+    auto previous = std::move(current());
+    current() = std::move(dialogs);
+    return previous;
+}
+
+void showInfo(QWidget* parent, const QString& text, const QString& caption) {
+    Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+}
+
+bool confirmOkCancel(QWidget* parent, const QString& text, MsgResult defaultButton, const QString& caption) {
+    return Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::OkCancel,
+                                       defaultButton) == MsgResult::Ok;
+}
+
+MsgResult QtDialogs::message(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                             MsgButtons buttons, MsgResult defaultButton) {
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(icon == MsgIcon::None          ? QMessageBox::NoIcon
+                : icon == MsgIcon::Information ? QMessageBox::Information
+                                               : QMessageBox::Critical);
+    switch (buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    }
+    box.setDefaultButton(toStandard(defaultButton));
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Ok: return MsgResult::Ok;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    }
+}
+
+QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& suggestedName) {
+    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
+}
+
+MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
+                                   MsgButtons buttons, MsgResult defaultButton) {
+    shown.append({text, caption, icon, buttons, defaultButton});
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return defaultButton;
+}
+
+QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString&, const QString&) {
+    fileDialogTitles.append(title);
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString&, const QString&) {
+    fileDialogTitles.append(title);
+    return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+QStringList ScriptedDialogs::texts() const {
+    QStringList list;
+    for (const auto& s : shown)
+        list.append(s.text);
+    return list;
+}

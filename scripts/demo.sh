@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets everything up and starts the program on the demo installation (build/program).
+# Without a display the program runs under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh build
+program=build/program
+[ -x build/demo_services ] && build/demo_services "$program" &
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: starting Velmorant under Xvfb (virtual display)."
+  exec xvfb-run -a -s "-screen 0 1600x900x24" "$program/Velmorant"
+fi
+exec "$program/Velmorant"

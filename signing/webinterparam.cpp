@@ -1,0 +1,5 @@
+#include "signing/webinterparam.h"
+
+RWebInterParam rWebInterParam;
+
+void InitWebInterParam() {}

@@ -1,0 +1,186 @@
+#include "store/datamodule.h"
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "store/dailylog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+TDM* DM = nullptr;
+QString sCurPrjName;
+QString sCurTypeIndex;
+bool bPrjChanged = false;
+
+namespace {
+void startupFailure(const QString& text) {
+    Dialogs::instance().message(nullptr, text, QString(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+    Application::requestTerminate();
+}
+} // namespace
+
+TDM::TDM(QObject* owner)
+    : QObject(owner), qryrun([this] { return baseDb(); }), qry1([this] { return baseDb(); }),
+      qry3([this] { return zbDb(); }), qry4([this] { return zbTempDb(); }),
+      qryexport([this] { return exportDb(); }) {
+    setObjectName(QStringLiteral("DM"));
+    DataModuleCreate(this);
+}
+
+TDM::~TDM() = default;
+
+std::unique_ptr<SQLite::Database> TDM::connectFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    try {
+        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        // Touch the schema so a file that is no database fails here and not at the first statement.
+        db->execAndGet("select count(*) from sqlite_master");
+        return db;
+    } catch (const SQLite::Exception&) {
+        return nullptr;
+    }
+}
+
+void TDM::DataModuleCreate(QObject*) {
+    const QString base = ProgramFolder::file(QStringLiteral("DB\\SSTBBase.db"));
+    const QString pack = ProgramFolder::file(QStringLiteral("DB\\SSTBPack.db"));
+    if (!QFileInfo::exists(base))
+        startupFailure(QStringLiteral("缺少数据文件"));
+    if (!QFileInfo::exists(pack))
+        startupFailure(QStringLiteral("缺少数据文件"));
+    DISQLite3Database1 = connectFile(base);
+    if (!DISQLite3Database1)
+        startupFailure(QStringLiteral("连接数据库失败"));
+    DISQLite3Database2 = connectFile(pack);
+    if (!DISQLite3Database2)
+        startupFailure(QStringLiteral("连接生成数据库失败"));
+}
+
+bool TDM::exec(SQLite::Database* db, const QString& sql, const SqlParams& params) {
+    if (!db)
+        return false;
+    try {
+        SQLite::Statement stmt(*db, sql.toStdString());
+        for (size_t i = 0; i < params.size(); ++i)
+            params[i].bind(stmt, static_cast<int>(i + 1));
+        stmt.exec();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TDM::ExcSQL(const QString& sql, const SqlParams& params) {
+    if (exec(baseDb(), sql, params))
+        return true;
+    WriteLog(describeStatement(sql, params));
+    return false;
+}
+
+bool TDM::ExcSQLPack(const QString& sql, const SqlParams& params) { return exec(packDb(), sql, params); }
+
+bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
+    try {
+        qryrun.open(sql, params);
+        return true;
+    } catch (const std::exception&) {
+        qryrun.close();
+        return false;
+    }
+}
+
+int TDM::ConnectZBDB(QString& sMsg) {
+    sMsg.clear();
+    DisConnectZBDB();
+    DISQLite3Database3 =
+        connectFile(ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName + QStringLiteral("\\ZBFile\\Data\\SSZBPack.db")));
+    if (!DISQLite3Database3) {
+        sMsg = QStringLiteral("连接招标文件数据库失败");
+        return -1;
+    }
+    return 0;
+}
+
+int TDM::ConnectZBTempDB(QString& sMsg) {
+    sMsg.clear();
+    DisConnectZBTempDB();
+    DISQLite3Database4 = connectFile(ProgramFolder::file(QStringLiteral("TempZBFile\\Data\\SSZBPack.db")));
+    if (!DISQLite3Database4) {
+        sMsg = QStringLiteral("连接招标文件数据库失败");
+        return -1;
+    }
+    return 0;
+}
+
+void TDM::DisConnectZBTempDB() {
+    qry4.close();
+    DISQLite3Database4.reset();
+}
+
+void TDM::DisConnectZBDB() {
+    qry3.close();
+    DISQLite3Database3.reset();
+}
+
+int TDM::ConnectExportDB(const QString& sDBDir) {
+    if (DISQLite3Database5)
+        return -1;
+    DISQLite3Database5 = connectFile(sDBDir);
+    return DISQLite3Database5 ? 0 : -1;
+}
+
+void TDM::DisConnectExportDB() {
+    qryexport.close();
+    DISQLite3Database5.reset();
+}
+
+void TDM::WriteLog(const QString& sLog) { writeDailyLog(sLog); }
+
+QString TDM::GetBDBH() {
+    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdbh' and PrjName=?"), {sCurPrjName}) &&
+        !qryrun.eof())
+        return qryrun.asText(QStringLiteral("NodeData"));
+    return {};
+}
+
+QString TDM::GetBDName() {
+    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdname' and PrjName=?"),
+               {sCurPrjName}) &&
+        !qryrun.eof())
+        return qryrun.asText(QStringLiteral("NodeData"));
+    return {};
+}
+
+void TDM::ChangeTBFileName(const QString& sTBFileName) {
+    if (!RunSQL(QStringLiteral("select FileName,FilePath from tFile where FileZTType=1 and FileType=4 and PrjName=?"),
+                {sCurPrjName}) ||
+        qryrun.eof())
+        return;
+    const QString fileName = qryrun.asText(QStringLiteral("FileName"));
+    const QString filePath = qryrun.asText(QStringLiteral("FilePath"));
+    if (sTBFileName.trimmed() == fileName.trimmed())
+        return;
+    // The new name may come from a server's reply: it must stay a bare name in the bid's folder.
+    if (sTBFileName.contains(QLatin1Char('/')) || sTBFileName.contains(QLatin1Char('\\')) ||
+        sTBFileName.trimmed() == QStringLiteral("..") || sTBFileName.trimmed() == QStringLiteral("."))
+        return;
+    const qsizetype at = filePath.indexOf(fileName);
+    if (fileName.isEmpty() || at < 0)
+        return;
+    const QString newPath = filePath.left(at) + sTBFileName;
+    const QString oldFull = ProgramFolder::file(filePath);
+    const QString newFull = ProgramFolder::file(newPath);
+    if (!QFileInfo::exists(oldFull))
+        return;
+    if (QFileInfo::exists(newFull))
+        QFile::remove(newFull);
+    if (!QFile::rename(oldFull, newFull))
+        return;
+    ExcSQL(QStringLiteral("update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
+           {sTBFileName, newPath, sCurPrjName});
+    ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"), {sTBFileName, newPath});
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "store/query.h"
+#include "store/sqlvalue.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+// The data module: the program's only way to its SQLite databases. Connections never create a file.
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(QObject* owner = nullptr);
+    ~TDM() override;
+
+    // Creation handler: checks and opens the working and staging databases; each failure shows its
+    // message and asks the application to terminate.
+    void DataModuleCreate(QObject* Sender);
+
+    // One statement on the working database, values bound; logs the statement when it fails.
+    bool ExcSQL(const QString& sql, const SqlParams& params = {});
+    // One statement on the staging database; nothing logged.
+    bool ExcSQLPack(const QString& sql, const SqlParams& params = {});
+    // A query on the working database into qryrun.
+    bool RunSQL(const QString& sql, const SqlParams& params = {});
+
+    int ConnectZBDB(QString& sMsg);
+    int ConnectZBTempDB(QString& sMsg);
+    void DisConnectZBTempDB();
+    void DisConnectZBDB();
+    void WriteLog(const QString& sLog);
+    int InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg);
+    QString GetBDBH();
+    QString GetBDName();
+    void ChangeTBFileName(const QString& sTBFileName);
+    int ConnectExportDB(const QString& sDBDir);
+    void DisConnectExportDB();
+
+    // Connections (null when closed), for operations that run several writes in one transaction.
+    SQLite::Database* baseDb() const { return DISQLite3Database1.get(); }
+    SQLite::Database* packDb() const { return DISQLite3Database2.get(); }
+    SQLite::Database* zbDb() const { return DISQLite3Database3.get(); }
+    SQLite::Database* zbTempDb() const { return DISQLite3Database4.get(); }
+    SQLite::Database* exportDb() const { return DISQLite3Database5.get(); }
+
+    // Opens an existing SQLite file for reading and writing; null when it is missing or no database.
+    static std::unique_ptr<SQLite::Database> connectFile(const QString& path);
+
+    TQuery qryrun;
+    TQuery qry1;
+    TQuery qry3;
+    TQuery qry4;
+    TQuery qryexport;
+
+private:
+    bool exec(SQLite::Database* db, const QString& sql, const SqlParams& params);
+
+    std::unique_ptr<SQLite::Database> DISQLite3Database1;
+    std::unique_ptr<SQLite::Database> DISQLite3Database2;
+    std::unique_ptr<SQLite::Database> DISQLite3Database3;
+    std::unique_ptr<SQLite::Database> DISQLite3Database4;
+    std::unique_ptr<SQLite::Database> DISQLite3Database5;
+};
+
+extern TDM* DM;
+
+// The open project, shared by every window.
+extern QString sCurPrjName;
+extern QString sCurTypeIndex;
+extern bool bPrjChanged;

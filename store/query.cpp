@@ -1,0 +1,111 @@
+#include "store/query.h"
+
+#include "platform/apperror.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+void TQuery::open(const QString& sql, const SqlParams& params) {
+    close();
+    m_sql = sql;
+    m_params = params;
+    SQLite::Database* db = m_connection();
+    if (!db)
+        throw AppError(QStringLiteral("数据库未连接"));
+    try {
+        SQLite::Statement stmt(*db, sql.toStdString());
+        for (size_t i = 0; i < params.size(); ++i)
+            params[i].bind(stmt, static_cast<int>(i + 1));
+        const int count = stmt.getColumnCount();
+        for (int c = 0; c < count; ++c)
+            m_columns.append(QString::fromUtf8(stmt.getColumnName(c)));
+        while (stmt.executeStep()) {
+            QVector<QVariant> row(count);
+            for (int c = 0; c < count; ++c) {
+                const SQLite::Column col = stmt.getColumn(c);
+                if (col.isInteger())
+                    row[c] = QVariant::fromValue<qint64>(col.getInt64());
+                else if (col.isFloat())
+                    row[c] = col.getDouble();
+                else if (col.isBlob())
+                    row[c] = QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes());
+                else if (!col.isNull())
+                    row[c] = QString::fromUtf8(col.getText(), col.getBytes());
+            }
+            m_rows.append(row);
+        }
+    } catch (const SQLite::Exception& e) {
+        close();
+        throw AppError(QString::fromUtf8(e.what()));
+    } catch (const AppError&) {
+        close();
+        throw;
+    }
+    m_active = true;
+    m_row = 0;
+}
+
+void TQuery::close() {
+    m_active = false;
+    m_columns.clear();
+    m_rows.clear();
+    m_row = 0;
+}
+
+void TQuery::first() {
+    if (!m_active)
+        return;
+    const QString sql = m_sql;
+    const SqlParams params = m_params;
+    open(sql, params);
+}
+
+void TQuery::next() {
+    if (!eof())
+        ++m_row;
+}
+
+qsizetype TQuery::columnIndex(const QString& column) const {
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QVariant& TQuery::cell(const QString& column) const {
+    const qsizetype i = columnIndex(column);
+    if (i < 0)
+        throw AppError(QStringLiteral("字段 '") + column + QStringLiteral("' 不存在"));
+    if (eof())
+        throw AppError(QStringLiteral("没有当前记录"));
+    return m_rows[m_row][i];
+}
+
+bool TQuery::isNull(const QString& column) const { return !cell(column).isValid(); }
+
+QString TQuery::asText(const QString& column) const {
+    const QVariant& v = cell(column);
+    if (!v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+qint64 TQuery::asInteger(const QString& column) const {
+    const QVariant& v = cell(column);
+    if (!v.isValid())
+        return 0;
+    if (v.typeId() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<qint64>(v.toDouble());
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("'") + v.toString() + QStringLiteral("' 不是有效的整数"));
+    return value;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/application.h"
+#include "platform/dialogs.h"
+
+#include <QTest>
+
+// Test entry point: the program's own application object (with its error handler) and scripted
+// dialogs, so no test ever waits on a real message box.
+ScriptedDialogs& scriptedDialogs();
+void prepareTestProcess();
+
+#define VELMORANT_TEST_MAIN(TestClass)                                                                      \
+    int main(int argc, char** argv) {                                                                       \
+        prepareTestProcess();                                                                               \
+        Application app(argc, argv);                                                                        \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                            \
+        scriptedDialogs();                                                                                  \
+        TestClass tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
+        return QTest::qExec(&tc, argc, argv);                                                               \
+    }
