@@ -1,0 +1,23 @@
+#pragma once
+
+// The two forms of the main window that are built at run time from the open project's template
+// rows (project information, bid-opening table), their values and field rules. Every component is
+// owned by `owner` (the main window) and found there by name.
+
+#include <QString>
+
+class QWidget;
+class QComboBox;
+class QKeyEvent;
+class TcxScrollBox;
+
+// Building and tearing down.
+void ClearScrollBox(TcxScrollBox* box);
+void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box);
+void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
+
+// Values and rules.
+void LoadZBSourceInfo(QWidget* owner);
+void LoadKBYLB(QWidget* owner);
+void SaveKBYLB(QWidget* owner);
+void SavePrjSourceInfo(QWidget* owner);
