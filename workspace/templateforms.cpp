@@ -11,3 +11,5 @@ void LoadZBSourceInfo(QWidget*) {}
 void LoadKBYLB(QWidget*) {}
 void SaveKBYLB(QWidget*) {}
 void SavePrjSourceInfo(QWidget*) {}
+void ComboBox1Select(QWidget*, QComboBox*) {}
+bool EditOnKeyPress(QKeyEvent*) { return false; }

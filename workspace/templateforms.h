@@ -21,3 +21,9 @@ void LoadZBSourceInfo(QWidget* owner);
 void LoadKBYLB(QWidget* owner);
 void SaveKBYLB(QWidget* owner);
 void SavePrjSourceInfo(QWidget* owner);
+
+// Field rules, bound to the inputs by the row factory; the main window's handlers of the same names
+// call them.
+void ComboBox1Select(QWidget* owner, QComboBox* sender);
+// Key filter of numeric edits: backspace, "." and digits pass; returns true when the key is dropped.
+bool EditOnKeyPress(QKeyEvent* key);
