@@ -57,7 +57,9 @@ TfrmSoftSet::TfrmSoftSet(QWidget* owner) : QDialog(owner) {
     FormCreate();
 }
 
-void TfrmSoftSet::FormCreate() { lblMainName->setText(rFileSetInfo.MainName); }
+void TfrmSoftSet::FormCreate() {
+    lblMainName->setText(rFileSetInfo.MainName);
+}
 
 void TfrmSoftSet::FormShow() {
     SetComponentStyle(this);
@@ -69,7 +71,9 @@ void TfrmSoftSet::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TfrmSoftSet::btnXMXXClick() { showInfo(this, QStringLiteral("此功能暂未开放！")); }
+void TfrmSoftSet::btnXMXXClick() {
+    showInfo(this, QStringLiteral("此功能暂未开放！"));
+}
 
 void TfrmSoftSet::scGPButton1Click() {
     const QString tool = ProgramFolder::file(QStringLiteral("help\\CheckTool.exe"));
@@ -77,4 +81,6 @@ void TfrmSoftSet::scGPButton1Click() {
         Shell::startProgram(tool);
 }
 
-void TfrmSoftSet::btn2Click() { done(QDialog::Rejected); }
+void TfrmSoftSet::btn2Click() {
+    done(QDialog::Rejected);
+}

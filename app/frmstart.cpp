@@ -66,6 +66,7 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
     tmr1->setInterval(3000);
+    tmr1->setTimerType(Qt::PreciseTimer);
     connect(tmr1, &QTimer::timeout, this, &Tfrmstart::tmr1Timer);
     tmr1->start();
 
@@ -83,7 +84,9 @@ void Tfrmstart::FormCreate() {
         img1->setPixmap(QPixmap(left));
 }
 
-void Tfrmstart::tmr1Timer() { done(QDialog::Accepted); }
+void Tfrmstart::tmr1Timer() {
+    done(QDialog::Accepted);
+}
 
 void Tfrmstart::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

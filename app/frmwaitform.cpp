@@ -42,13 +42,15 @@ TfrmWaitForm::TfrmWaitForm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     FormCreate();
 }
 
-void TfrmWaitForm::FormCreate() { iImgIndex = 1; }
+void TfrmWaitForm::FormCreate() {
+    iImgIndex = 1;
+}
 
 void TfrmWaitForm::tmr1Timer() {
     if (iImgIndex > 5)
         iImgIndex = 1;
-    const QString frame =
-        ProgramFolder::file(QStringLiteral("Images\\Loading\\") + QString::number(iImgIndex) + QStringLiteral(".png"));
+    const QString frame = ProgramFolder::file(QStringLiteral("Images\\Loading\\") +
+                                              QString::number(iImgIndex) + QStringLiteral(".png"));
     if (!QFileInfo::exists(frame))
         return;
     QPixmap picture(frame);

@@ -37,7 +37,10 @@ int ProgramMain(int argc, char** argv) {
     prepareProcess();
     Application app(argc, argv);
     installFontSubstitutes();
+    return runProgram(app);
+}
 
+int runProgram(Application& app) {
     // Loaders that run once before the first step.
     InitFileSetInfo();
     InitUIColors();
@@ -46,8 +49,8 @@ int ProgramMain(int argc, char** argv) {
     const QString title = SingleInstance::defaultTitle(ProgramFolder::executableName());
     SingleInstance instance(title);
     if (!instance.acquired()) {
-        Dialogs::instance().message(nullptr, QStringLiteral("投标文件制作工具已经运行！"), QStringLiteral("提示"),
-                                    MsgIcon::None, MsgButtons::Ok, MsgResult::Ok);
+        Dialogs::instance().message(nullptr, QStringLiteral("投标文件制作工具已经运行！"),
+                                    QStringLiteral("提示"), MsgIcon::None, MsgButtons::Ok, MsgResult::Ok);
         return 0;
     }
 

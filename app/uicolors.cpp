@@ -7,7 +7,9 @@
 
 TUIColors rUIColors;
 
-void InitUIColors() { loadUIColors(ProgramFolder::path() + QStringLiteral("/Velmorant.ini")); }
+void InitUIColors() {
+    loadUIColors(ProgramFolder::path() + QStringLiteral("/Velmorant.ini"));
+}
 
 void loadUIColors(const QString& path) {
     rUIColors = TUIColors{};
@@ -26,7 +28,8 @@ void loadUIColors(const QString& path) {
         b.moveFontcolour = ini.readInteger(section, QStringLiteral("moveFontcolour"), defaults[tag][3]);
         b.ShapeCornerRadius = ini.readInteger(section, QStringLiteral("ShapeCornerRadius"), defaults[tag][4]);
     }
-    rUIColors.ButtonTag3Radius = ini.readInteger(QStringLiteral("ButtonTag3"), QStringLiteral("ShapeCornerRadius"), 5);
+    rUIColors.ButtonTag3Radius =
+        ini.readInteger(QStringLiteral("ButtonTag3"), QStringLiteral("ShapeCornerRadius"), 5);
     const QString grid = QStringLiteral("DBTableView");
     rUIColors.HeaderColor = ini.readInteger(grid, QStringLiteral("HeaderColor"), 10923587);
     rUIColors.SelectionColor = ini.readInteger(grid, QStringLiteral("SelectionColor"), 12765546);

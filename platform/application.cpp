@@ -26,6 +26,12 @@ void Application::showError(const QString& message) {
     Dialogs::instance().message(nullptr, message, QString(), MsgIcon::Error, MsgButtons::Ok, MsgResult::Ok);
 }
 
-void Application::requestTerminate() { g_terminate = true; }
-bool Application::terminateRequested() { return g_terminate; }
-void Application::resetTerminateRequest() { g_terminate = false; }
+void Application::requestTerminate() {
+    g_terminate = true;
+}
+bool Application::terminateRequested() {
+    return g_terminate;
+}
+void Application::resetTerminateRequest() {
+    g_terminate = false;
+}

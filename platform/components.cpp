@@ -33,7 +33,8 @@ void TPanel::setColor(qint32 color) {
     setPalette(pal);
 }
 
-TscGPButton::TscGPButton(QWidget* parent, const QString& name, const QString& caption) : QAbstractButton(parent) {
+TscGPButton::TscGPButton(QWidget* parent, const QString& name, const QString& caption)
+    : QAbstractButton(parent) {
     setObjectName(name);
     setText(caption);
     setCursor(Qt::PointingHandCursor);
@@ -100,18 +101,23 @@ void TscGPButton::paintEvent(QPaintEvent*) {
     p.drawText(content, Qt::AlignCenter, text());
 }
 
-TscGPEdit::TscGPEdit(QWidget* parent, const QString& name) : QLineEdit(parent) { setObjectName(name); }
-
-void TscGPEdit::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor, int contentMarginTop) {
-    setStyleSheet(QStringLiteral("TscGPEdit{background:%1;border:1px solid %1;border-radius:%2px;padding-top:%3px;}"
-                                 "TscGPEdit:focus,TscGPEdit:hover{border-color:%4;}")
-                      .arg(cssColor(color))
-                      .arg(cornerRadius)
-                      .arg(contentMarginTop)
-                      .arg(cssColor(frameActiveColor)));
+TscGPEdit::TscGPEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
+    setObjectName(name);
 }
 
-TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) { setObjectName(name); }
+void TscGPEdit::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor, int contentMarginTop) {
+    setStyleSheet(
+        QStringLiteral("TscGPEdit{background:%1;border:1px solid %1;border-radius:%2px;padding-top:%3px;}"
+                       "TscGPEdit:focus,TscGPEdit:hover{border-color:%4;}")
+            .arg(cssColor(color))
+            .arg(cornerRadius)
+            .arg(contentMarginTop)
+            .arg(cssColor(frameActiveColor)));
+}
+
+TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) {
+    setObjectName(name);
+}
 
 void TscGPMemo::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor) {
     setStyleSheet(QStringLiteral("TscGPMemo{background:%1;border:1px solid %1;border-radius:%2px;}"

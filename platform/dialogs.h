@@ -69,7 +69,12 @@ public:
     QList<Shown> shown;
     QStringList fileDialogTitles;
     QStringList texts() const;
-    void clear() { shown.clear(); m_answers.clear(); m_fileNames.clear(); fileDialogTitles.clear(); }
+    void clear() {
+        shown.clear();
+        m_answers.clear();
+        m_fileNames.clear();
+        fileDialogTitles.clear();
+    }
 
 private:
     QList<MsgResult> m_answers;

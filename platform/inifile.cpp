@@ -29,7 +29,9 @@ IniFile::IniFile(const QString& path) {
     }
 }
 
-QString IniFile::decodeText(const QByteArray& bytes) { return decodeUtf8OrGb18030(bytes); }
+QString IniFile::decodeText(const QByteArray& bytes) {
+    return decodeUtf8OrGb18030(bytes);
+}
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
     const auto it = m_sections.constFind(section.toLower());
@@ -69,7 +71,8 @@ bool IniFile::parseInteger(const QString& input, qint32* value) {
     if (text.isEmpty())
         return false;
     for (QChar c : text) {
-        const bool ok = base == 10 ? c.isDigit() : (c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c));
+        const bool ok =
+            base == 10 ? c.isDigit() : (c.isDigit() || QStringLiteral("abcdefABCDEF").contains(c));
         if (!ok)
             return false;
     }

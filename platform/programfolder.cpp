@@ -22,7 +22,9 @@ QString path() {
     return QCoreApplication::applicationDirPath();
 }
 
-void setPath(const QString& folder) { folderOverride() = folder; }
+void setPath(const QString& folder) {
+    folderOverride() = folder;
+}
 
 QString executableName() {
     if (!nameOverride().isEmpty())
@@ -30,7 +32,9 @@ QString executableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
-void setExecutableName(const QString& name) { nameOverride() = name; }
+void setExecutableName(const QString& name) {
+    nameOverride() = name;
+}
 
 QString file(const QString& relative) {
     QString rel = relative;

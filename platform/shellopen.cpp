@@ -7,7 +7,9 @@
 
 namespace Shell {
 
-bool openDocument(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool openDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 bool startProgram(const QString& path) {
     return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());

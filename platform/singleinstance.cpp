@@ -9,7 +9,8 @@ SingleInstance::SingleInstance(const QString& name) {
     if (folder.isEmpty())
         folder = QDir::tempPath();
     QDir().mkpath(folder);
-    m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/") + name + QStringLiteral(".instance.lock"));
+    m_lock =
+        std::make_unique<QLockFile>(folder + QStringLiteral("/") + name + QStringLiteral(".instance.lock"));
     m_lock->setStaleLockTime(0);
     m_acquired = m_lock->tryLock(0);
 }

@@ -1,6 +1,5 @@
 #include "platform/textcodec.h"
 
-#include <QStringDecoder>
 #include <iconv.h>
 
 namespace {
@@ -31,16 +30,38 @@ QByteArray convert(const QByteArray& input, const char* to, const char* from) {
 } // namespace
 
 bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int follow = 0;
+        if (c < 0x80)
+            follow = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            follow = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            follow = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            follow = 3;
+        else
+            return false;
+        if (i + follow >= n && follow > 0)
+            return false;
+        for (int k = 1; k <= follow; ++k)
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        i += follow + 1;
+    }
+    return true;
 }
 
 QString decodeGb18030(const QByteArray& bytes) {
     return QString::fromUtf8(convert(bytes, "UTF-8", "GB18030"));
 }
 
-QByteArray encodeGb18030(const QString& text) { return convert(text.toUtf8(), "GB18030", "UTF-8"); }
+QByteArray encodeGb18030(const QString& text) {
+    return convert(text.toUtf8(), "GB18030", "UTF-8");
+}
 
 QString decodeUtf8OrGb18030(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))

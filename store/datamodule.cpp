@@ -17,7 +17,8 @@ bool bPrjChanged = false;
 
 namespace {
 void startupFailure(const QString& text) {
-    Dialogs::instance().message(nullptr, text, QString(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+    Dialogs::instance().message(nullptr, text, QString(), MsgIcon::Information, MsgButtons::Ok,
+                                MsgResult::Ok);
     Application::requestTerminate();
 }
 } // namespace
@@ -36,7 +37,8 @@ std::unique_ptr<SQLite::Database> TDM::connectFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return nullptr;
     try {
-        auto db = std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        auto db =
+            std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
         // Touch the schema so a file that is no database fails here and not at the first statement.
         db->execAndGet("select count(*) from sqlite_master");
         return db;
@@ -81,7 +83,9 @@ bool TDM::ExcSQL(const QString& sql, const SqlParams& params) {
     return false;
 }
 
-bool TDM::ExcSQLPack(const QString& sql, const SqlParams& params) { return exec(packDb(), sql, params); }
+bool TDM::ExcSQLPack(const QString& sql, const SqlParams& params) {
+    return exec(packDb(), sql, params);
+}
 
 bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
     try {
@@ -96,8 +100,8 @@ bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
 int TDM::ConnectZBDB(QString& sMsg) {
     sMsg.clear();
     DisConnectZBDB();
-    DISQLite3Database3 =
-        connectFile(ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName + QStringLiteral("\\ZBFile\\Data\\SSZBPack.db")));
+    DISQLite3Database3 = connectFile(ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName +
+                                                         QStringLiteral("\\ZBFile\\Data\\SSZBPack.db")));
     if (!DISQLite3Database3) {
         sMsg = QStringLiteral("连接招标文件数据库失败");
         return -1;
@@ -138,10 +142,13 @@ void TDM::DisConnectExportDB() {
     DISQLite3Database5.reset();
 }
 
-void TDM::WriteLog(const QString& sLog) { writeDailyLog(sLog); }
+void TDM::WriteLog(const QString& sLog) {
+    writeDailyLog(sLog);
+}
 
 QString TDM::GetBDBH() {
-    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdbh' and PrjName=?"), {sCurPrjName}) &&
+    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdbh' and PrjName=?"),
+               {sCurPrjName}) &&
         !qryrun.eof())
         return qryrun.asText(QStringLiteral("NodeData"));
     return {};
@@ -156,7 +163,8 @@ QString TDM::GetBDName() {
 }
 
 void TDM::ChangeTBFileName(const QString& sTBFileName) {
-    if (!RunSQL(QStringLiteral("select FileName,FilePath from tFile where FileZTType=1 and FileType=4 and PrjName=?"),
+    if (!RunSQL(QStringLiteral(
+                    "select FileName,FilePath from tFile where FileZTType=1 and FileType=4 and PrjName=?"),
                 {sCurPrjName}) ||
         qryrun.eof())
         return;
@@ -180,7 +188,9 @@ void TDM::ChangeTBFileName(const QString& sTBFileName) {
         QFile::remove(newFull);
     if (!QFile::rename(oldFull, newFull))
         return;
-    ExcSQL(QStringLiteral("update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
+    ExcSQL(QStringLiteral(
+               "update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
            {sTBFileName, newPath, sCurPrjName});
-    ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"), {sTBFileName, newPath});
+    ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"),
+               {sTBFileName, newPath});
 }

@@ -81,7 +81,9 @@ const QVariant& TQuery::cell(const QString& column) const {
     return m_rows[m_row][i];
 }
 
-bool TQuery::isNull(const QString& column) const { return !cell(column).isValid(); }
+bool TQuery::isNull(const QString& column) const {
+    return !cell(column).isValid();
+}
 
 QString TQuery::asText(const QString& column) const {
     const QVariant& v = cell(column);

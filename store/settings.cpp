@@ -22,7 +22,9 @@ QString settingsFilePath() {
     return settingsFileNameFor(ProgramFolder::path() + QLatin1Char('/') + ProgramFolder::executableName());
 }
 
-void InitFileSetInfo() { loadFileSetInfo(settingsFilePath()); }
+void InitFileSetInfo() {
+    loadFileSetInfo(settingsFilePath());
+}
 
 void loadFileSetInfo(const QString& path) {
     rFileSetInfo = FileSetInfo{};
@@ -34,14 +36,15 @@ void loadFileSetInfo(const QString& path) {
     const IniFile ini(path);
     rFileSetInfo.width = ini.readInteger(QStringLiteral("LableSet"), QStringLiteral("width"), 400);
     const QString ks = QStringLiteral("KingSoftSet");
-    rKingSoftSet.serverName =
-        ini.readString(ks, QStringLiteral("serverName"), QStringLiteral("0DADE507-64D6-4306-956A-2ED144FF0ED1"));
+    rKingSoftSet.serverName = ini.readString(ks, QStringLiteral("serverName"),
+                                             QStringLiteral("0DADE507-64D6-4306-956A-2ED144FF0ED1"));
     rKingSoftSet.funcName = ini.readString(ks, QStringLiteral("funcName"), QStringLiteral("EncryptFileEx"));
     rKingSoftSet.version = ini.readString(ks, QStringLiteral("version"), QStringLiteral("6"));
     rKingSoftSet.CAType = ini.readString(ks, QStringLiteral("CAType"), QStringLiteral("1"));
     rKingSoftSet.providerName = ini.readString(ks, QStringLiteral("providerName"), QStringLiteral("e签盾"));
     const QString mf = QStringLiteral("MainFormSet");
     rFileSetInfo.CopyRight = ini.readString(mf, QStringLiteral("CopyRight"), QString());
-    rFileSetInfo.MainName = ini.readString(mf, QStringLiteral("MainName"), QStringLiteral("投标文件制作工具"));
+    rFileSetInfo.MainName =
+        ini.readString(mf, QStringLiteral("MainName"), QStringLiteral("投标文件制作工具"));
     rFileSetInfo.CenterName = ini.readString(mf, QStringLiteral("CenterName"), QString());
 }

@@ -11,7 +11,9 @@ SqlValue SqlValue::number(const QString& text) {
     return v;
 }
 
-SqlValue SqlValue::null() { return SqlValue(); }
+SqlValue SqlValue::null() {
+    return SqlValue();
+}
 
 void SqlValue::bind(SQLite::Statement& statement, int index) const {
     switch (m_kind) {
@@ -20,8 +22,12 @@ void SqlValue::bind(SQLite::Statement& statement, int index) const {
         statement.bind(index, std::string(utf8.constData(), static_cast<size_t>(utf8.size())));
         return;
     }
-    case Integer: statement.bind(index, static_cast<int64_t>(m_integer)); return;
-    case Null: statement.bind(index); return;
+    case Integer:
+        statement.bind(index, static_cast<int64_t>(m_integer));
+        return;
+    case Null:
+        statement.bind(index);
+        return;
     case NumberText: {
         const QString t = m_text.trimmed();
         bool ok = false;
@@ -42,11 +48,15 @@ void SqlValue::bind(SQLite::Statement& statement, int index) const {
 
 QString SqlValue::describe() const {
     switch (m_kind) {
-    case Text: return QStringLiteral("'") + QString(m_text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                      QStringLiteral("'");
-    case Integer: return QString::number(m_integer);
-    case NumberText: return m_text;
-    case Null: return QStringLiteral("null");
+    case Text:
+        return QStringLiteral("'") + QString(m_text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+               QStringLiteral("'");
+    case Integer:
+        return QString::number(m_integer);
+    case NumberText:
+        return m_text;
+    case Null:
+        return QStringLiteral("null");
     }
     return {};
 }

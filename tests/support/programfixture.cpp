@@ -41,7 +41,9 @@ ProgramFixture::~ProgramFixture() {
     ProgramFolder::setPath(QString());
 }
 
-QString ProgramFixture::file(const QString& relative) const { return ProgramFolder::file(relative); }
+QString ProgramFixture::file(const QString& relative) const {
+    return ProgramFolder::file(relative);
+}
 
 void ProgramFixture::writeFile(const QString& relative, const QByteArray& bytes) const {
     const QString full = file(relative);

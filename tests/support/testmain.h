@@ -10,13 +10,13 @@
 ScriptedDialogs& scriptedDialogs();
 void prepareTestProcess();
 
-#define VELMORANT_TEST_MAIN(TestClass)                                                                      \
-    int main(int argc, char** argv) {                                                                       \
-        prepareTestProcess();                                                                               \
-        Application app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                            \
-        scriptedDialogs();                                                                                  \
-        TestClass tc;                                                                                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
-        return QTest::qExec(&tc, argc, argv);                                                               \
+#define VELMORANT_TEST_MAIN(TestClass)                                                                       \
+    int main(int argc, char** argv) {                                                                        \
+        prepareTestProcess();                                                                                \
+        Application app(argc, argv);                                                                         \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        scriptedDialogs();                                                                                   \
+        TestClass tc;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

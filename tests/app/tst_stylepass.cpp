@@ -1,0 +1,131 @@
+#include "app/uicolors.h"
+#include "platform/components.h"
+#include "tests/support/testmain.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+namespace {
+class DerivedPanel : public TPanel {
+    Q_OBJECT
+public:
+    using TPanel::TPanel;
+};
+} // namespace
+
+class TestStylePass : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    void loadColours(const QByteArray& bytes) {
+        const QString path = dir.filePath(QStringLiteral("Velmorant.ini"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        loadUIColors(path);
+    }
+
+private Q_SLOTS:
+    void missingFileLeavesEveryValueZero() {
+        loadUIColors(dir.filePath("absent.ini"));
+        QCOMPARE(rUIColors.ButtonTag[0].defaultcolour, 0);
+        QCOMPARE(rUIColors.ButtonTag[2].ShapeCornerRadius, 0);
+        QCOMPARE(rUIColors.HeaderColor, 0);
+    }
+
+    void oneKeyChangedOthersTakeTheirDefaults() {
+        loadColours("[ButtonTag2]\ndefaultcolour=65280\n");
+        QCOMPARE(rUIColors.ButtonTag[2].defaultcolour, 65280);
+        QCOMPARE(rUIColors.ButtonTag[0].defaultcolour, 10923587);
+        QCOMPARE(rUIColors.ButtonTag[1].defaultFontcolour, 10923587);
+        QCOMPARE(rUIColors.ButtonTag[2].defaultFontcolour, 16777215);
+        QCOMPARE(rUIColors.ButtonTag3Radius, 5);
+        QCOMPARE(rUIColors.SelectionColor, 12765546);
+        QCOMPARE(rUIColors.HeaderTextColor, 16777215);
+    }
+
+    void valueForms_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("decimal") << QByteArray("65280") << 65280;
+        QTest::newRow("0x") << QByteArray("0xFF00") << 65280;
+        QTest::newRow("dollar") << QByteArray("$FF") << 255;
+        QTest::newRow("word") << QByteArray("red") << 12765546;
+    }
+    void valueForms() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        loadColours("[buttontag0]\nMOVECOLOUR=" + value + "\n");
+        QCOMPARE(rUIColors.ButtonTag[0].movecolour, expected);
+    }
+
+    void buttonsTakeTheColoursOfTheirTag() {
+        loadColours("[ButtonTag2]\ndefaultcolour=65280\n");
+        QWidget window;
+        auto* primary = new TscGPButton(&window, "a");
+        auto* destructive = new TscGPButton(&window, "b");
+        destructive->Tag = 2;
+        auto* section = new TscGPButton(&window, "c");
+        section->Tag = 3;
+        section->Options.NormalColor = 255;
+        auto* other = new TscGPButton(&window, "d");
+        other->Tag = 5;
+        other->Options.NormalColor = 123;
+        SetComponentStyle(&window);
+
+        QCOMPARE(primary->Options.NormalColor, 10923587);
+        QCOMPARE(primary->Options.HotColor, 12765546);
+        QCOMPARE(primary->Options.ShapeCornerRadius, 5);
+        QCOMPARE(destructive->Options.NormalColor, 65280);
+        QCOMPARE(section->Options.NormalColor, TColor::clWhite);
+        QVERIFY(section->TransparentBackground);
+        QCOMPARE(other->Options.NormalColor, 123);
+        for (auto* b : {primary, destructive, section, other}) {
+            QCOMPARE(b->Options.ShapeStyle, TscGPButton::scgpRoundedRect);
+            QCOMPARE(b->Options.FrameHotColor, TColor::accent);
+            QCOMPARE(b->Options.PressedColor, TColor::accent);
+        }
+        // The colours reach the screen: the button's face shows its normal fill.
+        primary->resize(100, 40);
+        const QImage face = primary->grab().toImage();
+        QCOMPARE(face.pixelColor(50, 20), TColor::toQColor(10923587));
+    }
+
+    void exactClassNamesOnlyButOwnedComponentsAreStillVisited() {
+        loadColours("");
+        QWidget window;
+        auto* panel = new TPanel(&window, "pnl");
+        auto* derived = new DerivedPanel(&window, "derived");
+        auto* inner = new TPanel(derived, "inner");
+        auto* edit = new TscGPEdit(inner, "edt");
+        SetComponentStyle(&window);
+        QCOMPARE(panel->bevelOuter(), TPanel::bvNone);
+        QCOMPARE(panel->color(), TColor::clWhite);
+        QCOMPARE(derived->bevelOuter(), TPanel::bvRaised);
+        QCOMPARE(derived->color(), TColor::clBtnFace);
+        QCOMPARE(inner->color(), TColor::clWhite);
+        QCOMPARE(edit->height(), 40);
+        QCOMPARE(edit->font().family(), QStringLiteral("微软雅黑"));
+        QCOMPARE(edit->font().pointSize(), 12);
+    }
+
+    void gridViewsByTag() {
+        loadColours("[DBTableView]\nHeaderColor=255\n");
+        QWidget window;
+        auto* grid = new TcxGrid(&window, "grid");
+        auto* view = new TcxGridDBTableView(nullptr, "view");
+        view->Tag = 1;
+        grid->setView(view);
+        SetComponentStyle(&window);
+        QCOMPARE(view->verticalHeader()->defaultSectionSize(), 40);
+        QVERIFY(view->alternatingRowColors());
+        QVERIFY(!view->showGrid());
+        QVERIFY(view->styleSheet().contains(TColor::toQColor(255).name()));
+        QCOMPARE(grid->font().pointSize(), 12);
+    }
+};
+
+VELMORANT_TEST_MAIN(TestStylePass)
+#include "tst_stylepass.moc"

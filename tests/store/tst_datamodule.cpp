@@ -1,0 +1,218 @@
+#include "platform/apperror.h"
+#include "platform/application.h"
+#include "platform/programfolder.h"
+#include "store/datamodule.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <SQLiteCpp/Database.h>
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+
+    void missingDatabasesAreReportedInOrderAndNeverCreated() {
+        ProgramFixture fx(false);
+        QFile::remove(fx.file("DB/SSTBBase.db"));
+        QFile::remove(fx.file("DB/SSTBPack.db"));
+        TDM dm;
+        QCOMPARE(scriptedDialogs().texts(),
+                 QStringList({"缺少数据文件", "缺少数据文件", "连接数据库失败", "连接生成数据库失败"}));
+        QVERIFY(scriptedDialogs().shown.first().caption.isEmpty());
+        QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Information);
+        QVERIFY(Application::terminateRequested());
+        QVERIFY(!QFile::exists(fx.file("DB/SSTBBase.db")));
+        QVERIFY(!QFile::exists(fx.file("DB/SSTBPack.db")));
+        QVERIFY(!dm.ExcSQL("delete from tFile"));
+    }
+
+    void unreadableStagingDatabaseFailsItsConnection() {
+        ProgramFixture fx(false);
+        fx.writeFile("DB/SSTBPack.db", QByteArray(4096, 'x'));
+        TDM dm;
+        QCOMPARE(scriptedDialogs().texts(), QStringList({"连接生成数据库失败"}));
+        QVERIFY(Application::terminateRequested());
+        QVERIFY(dm.ExcSQL("delete from tFile"));
+    }
+
+    void textValuesRoundTripUnchanged() {
+        ProgramFixture fx;
+        const QString name = QStringLiteral("O'Brien's \"项目\" -- ; drop table tFile;");
+        QVERIFY(DM->ExcSQL("insert into tPrjBaseInfo(PrjName, PrjType) values(?, ?)",
+                           {name, QStringLiteral("  a\r\nb ")}));
+        QVERIFY(DM->RunSQL("select PrjName, PrjType from tPrjBaseInfo where PrjName=?", {name}));
+        QVERIFY(!DM->qryrun.eof());
+        QCOMPARE(DM->qryrun.asText("prjname"), name);
+        QCOMPARE(DM->qryrun.asText("PrjType"), QStringLiteral("  a\r\nb "));
+    }
+
+    void numberColumnsRejectEmptyAndNonNumericText_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("digits") << "4" << true;
+        QTest::newRow("blanks around") << " 5 " << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("injection") << "1); delete from tFile; --" << false;
+    }
+    void numberColumnsRejectEmptyAndNonNumericText() {
+        QFETCH(QString, value);
+        QFETCH(bool, ok);
+        ProgramFixture fx;
+        const QString sql = QStringLiteral("insert into tFile(PrjName, FileType) values(?, ?)");
+        QCOMPARE(DM->ExcSQL(sql, {QStringLiteral("p"), SqlValue::number(value)}), ok);
+        QCOMPARE(DM->ExcSQLPack(sql, {QStringLiteral("p"), SqlValue::number(value)}), ok);
+        DM->RunSQL("select FileType from tFile");
+        QCOMPARE(DM->qryrun.rowCount(), ok ? 1 : 0);
+        if (ok)
+            QCOMPARE(DM->qryrun.asInteger("FileType"), value.trimmed().toLongLong());
+    }
+
+    void onlyExcSqlLogsAFailingStatement() {
+        ProgramFixture fx;
+        QVERIFY(!DM->ExcSQLPack("insert into tNoSuchTable values(1)"));
+        QVERIFY(!DM->RunSQL("select * from tNoSuchTable"));
+        QVERIFY(fx.todaysLog().isEmpty());
+        QVERIFY(!DM->ExcSQL("update tNoSuchTable set a=? where b=?", {QStringLiteral("x'y"), 3}));
+        const QString log = fx.todaysLog();
+        static const QRegularExpression line(
+            QStringLiteral("^时间:\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d信息:update tNoSuchTable set a=\\? where "
+                           "b=\\? -- values: 'x''y', 3\r\n$"));
+        QVERIFY2(line.match(log).hasMatch(), qPrintable(log));
+        DM->WriteLog(QStringLiteral("第二行"));
+        QCOMPARE(fx.todaysLog().count(QStringLiteral("\r\n")), 2);
+    }
+
+    void failedRunSqlLeavesNoRow() {
+        ProgramFixture fx;
+        QVERIFY(DM->ExcSQL("insert into tFile(PrjName) values('a')"));
+        QVERIFY(DM->RunSQL("select * from tFile"));
+        QVERIFY(!DM->qryrun.eof());
+        QVERIFY(!DM->RunSQL("select nope from tFile"));
+        QVERIFY(DM->qryrun.eof());
+        QVERIFY(DM->qryrun.isEmpty());
+    }
+
+    void queryReadsForwardAndReturnsToTheFirstRow() {
+        ProgramFixture fx;
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(DM->ExcSQL("insert into tControldict(controlname, svalue, Iindex) values('c', ?, ?)",
+                               {QString::number(i * 10), 4 - i}));
+        DM->qry1.open("select svalue, Iindex from tControldict where controlname=? order by Iindex",
+                      {QStringLiteral("c")});
+        QStringList seen;
+        for (; !DM->qry1.eof(); DM->qry1.next())
+            seen << DM->qry1.asText("svalue");
+        QCOMPARE(seen, QStringList({"30", "20", "10"}));
+        // Rows written meanwhile show when the query goes back to its first row.
+        QVERIFY(DM->ExcSQL("insert into tControldict(controlname, svalue, Iindex) values('c', 'new', 0)"));
+        DM->qry1.first();
+        QCOMPARE(DM->qry1.asText("svalue"), QStringLiteral("new"));
+        QCOMPARE(DM->qry1.asInteger("Iindex"), 0);
+        QVERIFY_THROWS_EXCEPTION(AppError, DM->qry1.asInteger("svalue"));
+        QVERIFY_THROWS_EXCEPTION(AppError, DM->qry1.asText("nosuchcolumn"));
+        QVERIFY_THROWS_EXCEPTION(AppError, DM->qry1.open("select broken from"));
+        QVERIFY(!DM->qry1.active());
+    }
+
+    void lotNumberAndNameOfTheOpenProject() {
+        ProgramFixture fx;
+        DM->ExcSQL("insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('甲', 'bdbh', 'HC-001')");
+        DM->ExcSQL("insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('乙', 'bdname', '其他')");
+        sCurPrjName = QStringLiteral("甲");
+        QCOMPARE(DM->GetBDBH(), QStringLiteral("HC-001"));
+        QCOMPARE(DM->GetBDName(), QString());
+    }
+
+    void tenderConnectionsNeverCreateFiles() {
+        ProgramFixture fx;
+        QString msg;
+        QCOMPARE(DM->ConnectZBTempDB(msg), -1);
+        QCOMPARE(msg, QStringLiteral("连接招标文件数据库失败"));
+        QVERIFY(!QFile::exists(fx.file("TempZBFile/Data/SSZBPack.db")));
+        sCurPrjName = QStringLiteral("p");
+        QCOMPARE(DM->ConnectZBDB(msg), -1);
+        QCOMPARE(msg, QStringLiteral("连接招标文件数据库失败"));
+
+        ProgramFixture::createDatabase(fx.file("TempZBFile/Data/SSZBPack.db"));
+        QCOMPARE(DM->ConnectZBTempDB(msg), 0);
+        QVERIFY(msg.isEmpty());
+        DM->qry4.open("select count(*) as n from tFile");
+        QCOMPARE(DM->qry4.asInteger("n"), 0);
+        DM->DisConnectZBTempDB();
+        DM->DisConnectZBTempDB();
+
+        const QString exportDb = fx.file("Import/STZBPack.db");
+        ProgramFixture::createDatabase(exportDb);
+        QCOMPARE(DM->ConnectExportDB(exportDb), 0);
+        QCOMPARE(DM->ConnectExportDB(exportDb), -1); // still open
+        DM->DisConnectExportDB();
+        QCOMPARE(DM->ConnectExportDB(fx.file("Import/absent.db")), -1);
+    }
+
+    void changeTbFileName_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("unchanged") << "投标文件_标准.pdf"
+                                   << "投标文件_标准.pdf";
+        QTest::newRow("unchanged with blanks") << "  投标文件_标准.pdf "
+                                               << "投标文件_标准.pdf";
+        QTest::newRow("new name") << "某公司_HC-001.pdf"
+                                  << "某公司_HC-001.pdf";
+        QTest::newRow("path is refused") << "../escape.pdf"
+                                         << "投标文件_标准.pdf";
+    }
+    void changeTbFileName() {
+        QFETCH(QString, newName);
+        QFETCH(QString, expectedName);
+        ProgramFixture fx;
+        sCurPrjName = QStringLiteral("项目'一");
+        const QString oldStored = QStringLiteral("Project\\项目'一\\TBFile\\File\\投标文件_标准.pdf");
+        fx.writeFile(oldStored, "%PDF-1.4 old");
+        fx.writeFile(QStringLiteral("Project\\项目'一\\TBFile\\File\\某公司_HC-001.pdf"), "stale");
+        const QString insert = QStringLiteral(
+            "insert into tFile(PrjName, FileZTType, FileName, FileType, FilePath) values(?, 1, ?, 4, ?)");
+        QVERIFY(DM->ExcSQL(insert, {sCurPrjName, QStringLiteral("投标文件_标准.pdf"), oldStored}));
+        QVERIFY(DM->ExcSQLPack(insert, {QString(), QStringLiteral("投标文件_标准.pdf"), oldStored}));
+
+        DM->ChangeTBFileName(newName);
+
+        const QString stored = QStringLiteral("Project\\项目'一\\TBFile\\File\\") + expectedName;
+        for (int db = 0; db < 2; ++db) {
+            if (db == 0) {
+                QVERIFY(DM->RunSQL("select FileName, FilePath from tFile"));
+            } else {
+                DM->qryrun.close();
+                auto pack = TDM::connectFile(fx.file("DB/SSTBPack.db"));
+                TQuery q([&] { return pack.get(); });
+                q.open("select FileName, FilePath from tFile");
+                QCOMPARE(q.asText("FileName"), expectedName);
+                QCOMPARE(q.asText("FilePath"), stored);
+                continue;
+            }
+            QCOMPARE(DM->qryrun.asText("FileName"), expectedName);
+            QCOMPARE(DM->qryrun.asText("FilePath"), stored);
+        }
+        QFile moved(fx.file(stored));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), QByteArray("%PDF-1.4 old"));
+        QVERIFY(!QFile::exists(fx.file("Project/escape.pdf")));
+    }
+
+    void writeLogCreatesItsFolderAndReportsWhenItCannotWrite() {
+        ProgramFixture fx;
+        DM->WriteLog(QStringLiteral("第一行"));
+        QVERIFY(fx.todaysLog().endsWith(QStringLiteral("信息:第一行\r\n")));
+        QDir(fx.file("Log")).removeRecursively();
+        fx.writeFile("Log", "a file where the folder belongs");
+        QVERIFY_THROWS_EXCEPTION(AppError, DM->WriteLog(QStringLiteral("x")));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"
