@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    // The user's runtime folder, or a private folder of the user's in the temporary folder.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath() + QStringLiteral("/velmorant-") + QString::number(::getuid());
     QDir().mkpath(folder);
     m_lock =
         std::make_unique<QLockFile>(folder + QStringLiteral("/") + name + QStringLiteral(".instance.lock"));
