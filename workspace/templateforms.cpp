@@ -1,15 +1,63 @@
 #include "workspace/templateforms.h"
 
 #include "platform/components.h"
+#include "store/datamodule.h"
+#include "workspace/fieldtext.h"
+#include "workspace/rowfactory.h"
 
 #include <QLayout>
+#include <QWidget>
 
-void ClearScrollBox(TcxScrollBox*) {}
-void CreateXMXXControls(QWidget*, bool, TcxScrollBox*) {}
-void CreateKBYLBControls(QWidget*, TcxScrollBox*) {}
-void LoadZBSourceInfo(QWidget*) {}
-void LoadKBYLB(QWidget*) {}
-void SaveKBYLB(QWidget*) {}
-void SavePrjSourceInfo(QWidget*) {}
-void ComboBox1Select(QWidget*, QComboBox*) {}
-bool EditOnKeyPress(QKeyEvent*) { return false; }
+namespace {
+const QString bidOpeningMark = QStringLiteral("* ");
+const QString projectInfoMark = QStringLiteral("  ");
+} // namespace
+
+void ClearScrollBox(TcxScrollBox* box) {
+    QWidget* content = box->content();
+    // Freed at once, so that their names are free for the next build.
+    const QList<QWidget*> controls = content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        delete control;
+}
+
+void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box) {
+    if (!DM->RunSQL(QStringLiteral("select * from tOpenBidSet where PrjName=? order by rowid desc"),
+                    {sCurPrjName}))
+        return;
+    // Read newest first; each row stacks above the ones before it, so the table shows in template order.
+    TemplateRowFactory factory(owner, box, TemplateRowFactory::Placement::Above);
+    TQuery& rows = DM->qryrun;
+    for (; !rows.eof(); rows.next()) {
+        TemplateRow row;
+        row.nodeName = rows.asText(QStringLiteral("NodeName"));
+        row.caption = rows.asText(QStringLiteral("ControlCaption"));
+        row.classString = rows.asText(QStringLiteral("ControlType"));
+        row.controlName = rows.asText(QStringLiteral("ControlName"));
+        row.dataType = rows.asText(QStringLiteral("DataType"));
+        row.mark = bidOpeningMark;
+        factory.addRow(row);
+    }
+}
+
+void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
+    const QString sql =
+        ascending ? QStringLiteral("select * from tZBSourceInfo where PrjName=? order by rowid asc")
+                  : QStringLiteral("select * from tZBSourceInfo where PrjName=? order by rowid desc");
+    if (!DM->RunSQL(sql, {sCurPrjName}))
+        return;
+    TemplateRowFactory factory(
+        owner, box, ascending ? TemplateRowFactory::Placement::Below : TemplateRowFactory::Placement::Above);
+    TQuery& rows = DM->qryrun;
+    for (; !rows.eof(); rows.next()) {
+        TemplateRow row;
+        row.nodeName = rows.asText(QStringLiteral("NodeName"));
+        row.caption = rows.asText(QStringLiteral("NodeCaption"));
+        row.classString =
+            rows.asInteger(QStringLiteral("ControlType")) == 1 ? InputKind::Memo : InputKind::Edit;
+        row.controlName = row.nodeName;
+        row.dataType = QStringLiteral("string");
+        row.mark = projectInfoMark;
+        factory.addRow(row);
+    }
+}

@@ -20,7 +20,11 @@ void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
 void LoadZBSourceInfo(QWidget* owner);
 void LoadKBYLB(QWidget* owner);
 void SaveKBYLB(QWidget* owner);
-void SavePrjSourceInfo(QWidget* owner);
+// Replaces the open project's saved project information by the fields' texts; false when an insert
+// failed (the project's earlier rows are then kept).
+bool SavePrjSourceInfo(QWidget* owner);
+// SavePrjSourceInfo followed by its report to the user ("保存" of the project-information section).
+void SavePrjSourceInfoAndReport(QWidget* owner);
 
 // Field rules, bound to the inputs by the row factory; the main window's handlers of the same names
 // call them.

@@ -1,0 +1,143 @@
+#include "platform/raizecontrols.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TRzLabel::TRzLabel(QWidget* parent, const QString& name) : QLabel(parent) {
+    setObjectName(name);
+    setAutoFillBackground(false);
+}
+
+TRzComboBox::TRzComboBox(QWidget* parent, const QString& name) : QComboBox(parent) {
+    setObjectName(name);
+    setEditable(false);
+}
+
+TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent, const QString& name) : QDateTimeEdit(parent) {
+    setObjectName(name);
+    setEditKind(etDate, QStringLiteral("yyyy-MM-dd"));
+}
+
+void TRzDateTimeEdit::setEditKind(EditKind kind, const QString& format) {
+    m_kind = kind;
+    setCalendarPopup(kind == etDate);
+    setDisplayFormat(format);
+    if (kind == etDate)
+        buildCalendarButtons();
+    // The display format decides which sections exist; the blank state stays as it was.
+    setBlank(m_blank);
+}
+
+void TRzDateTimeEdit::buildCalendarButtons() {
+    QCalendarWidget* calendar = calendarWidget();
+    if (!calendar || m_todayButton)
+        return;
+    auto* bar = new QWidget(calendar);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 4);
+    m_todayButton = new QPushButton(bar);
+    m_clearButton = new QPushButton(bar);
+    row->addWidget(m_todayButton);
+    row->addStretch(1);
+    row->addWidget(m_clearButton);
+    calendar->layout()->addWidget(bar);
+    connect(m_todayButton, &QPushButton::clicked, this, [this] {
+        setBlank(false);
+        setDate(QDate::currentDate());
+        calendarWidget()->window()->hide();
+    });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] {
+        setBlank(true);
+        calendarWidget()->window()->hide();
+    });
+    applyCaptions();
+}
+
+void TRzDateTimeEdit::applyCaptions() {
+    if (m_todayButton)
+        m_todayButton->setText(CaptionToday);
+    if (m_clearButton)
+        m_clearButton->setText(CaptionClear);
+}
+
+void TRzDateTimeEdit::setBlank(bool blank) {
+    m_blank = blank;
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+QString TRzDateTimeEdit::Text() const {
+    return m_blank ? QString() : text();
+}
+
+void TRzDateTimeEdit::setText(const QString& text) {
+    const QString format = displayFormat();
+    const QDateTime value = m_kind == etTime ? QDateTime(QDate(2000, 1, 1), QTime::fromString(text, format))
+                                             : QDateTime(QDate::fromString(text, format), QTime(0, 0));
+    if (text.isEmpty() || !value.isValid()) {
+        setBlank(true);
+        return;
+    }
+    m_blank = false;
+    setDateTime(value);
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+QString TRzDateTimeEdit::textFromDateTime(const QDateTime& dateTime) const {
+    return m_blank ? QString() : QDateTimeEdit::textFromDateTime(dateTime);
+}
+
+void TRzDateTimeEdit::fillIfBlank() {
+    if (!m_blank)
+        return;
+    m_blank = false;
+    const QDateTime now = QDateTime::currentDateTime();
+    setDateTime(m_kind == etTime ? QDateTime(QDate(2000, 1, 1), QTime(now.time().hour(), now.time().minute()))
+                                 : QDateTime(now.date(), QTime(0, 0)));
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+void TRzDateTimeEdit::stepBy(int steps) {
+    // The first step out of the blank state shows today (or now) rather than a step from it.
+    if (m_blank) {
+        fillIfBlank();
+        return;
+    }
+    QDateTimeEdit::stepBy(steps);
+}
+
+void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool navigation = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape ||
+                            key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool erase = key == Qt::Key_Delete || key == Qt::Key_Backspace;
+    if (!m_blank && erase && lineEdit()->selectedText() == lineEdit()->text()) {
+        // Erasing the whole value clears the field.
+        setBlank(true);
+        event->accept();
+        return;
+    }
+    if (m_blank && erase) {
+        event->accept();
+        return;
+    }
+    if (!navigation)
+        fillIfBlank();
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void TRzDateTimeEdit::mousePressEvent(QMouseEvent* event) {
+    fillIfBlank();
+    QDateTimeEdit::mousePressEvent(event);
+}
+
+void TRzDateTimeEdit::wheelEvent(QWheelEvent* event) {
+    if (m_blank) {
+        fillIfBlank();
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::wheelEvent(event);
+}

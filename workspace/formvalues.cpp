@@ -1,0 +1,163 @@
+// Loads and saves of the template forms' values.
+
+#include "platform/dialogs.h"
+#include "store/datamodule.h"
+#include "workspace/categorymatch.h"
+#include "workspace/componentlookup.h"
+#include "workspace/fieldtext.h"
+#include "workspace/savebatch.h"
+#include "workspace/templateforms.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace {
+
+const QString selectBidOpeningRows = QStringLiteral("select * from tOpenBidSet where PrjName=?");
+
+// One field of a save: where its value goes and how to read it.
+struct FieldEntry {
+    QString nodeName;
+    QString caption;
+    QString fieldName;
+    QString classString;
+    int iType = 0;
+};
+
+void setReadOnly(QObject* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->setReadOnly(true);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
+        memo->setReadOnly(true);
+}
+
+// Removes blanks and control characters at both ends.
+QString trimBlanksAndControls(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void DeletePrjSourceInfo() {
+    DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
+}
+
+QList<FieldEntry> prjSourceInfoEntries() {
+    QList<FieldEntry> entries;
+    TQuery& rows = DM->qryrun;
+    if (DM->RunSQL(QStringLiteral("select * from tBaseInfoMode  order by rowid desc"))) {
+        for (; !rows.eof(); rows.next())
+            if (IsCategoryMatch(rows.asText(QStringLiteral("Category")), sCurTypeIndex))
+                entries.append({rows.asText(QStringLiteral("NodeName")),
+                                rows.asText(QStringLiteral("ControlCaption")),
+                                rows.asText(QStringLiteral("ControlName")),
+                                rows.asText(QStringLiteral("ControlType")), 0});
+    }
+    if (DM->RunSQL(selectBidOpeningRows, {sCurPrjName})) {
+        for (; !rows.eof(); rows.next())
+            entries.append(
+                {rows.asText(QStringLiteral("NodeName")), rows.asText(QStringLiteral("ControlCaption")),
+                 rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 1});
+    }
+    return entries;
+}
+
+} // namespace
+
+void LoadZBSourceInfo(QWidget* owner) {
+    if (!DM->RunSQL(QStringLiteral("select * from tZBSourceInfo where PrjName=?"), {sCurPrjName}))
+        return;
+    const ComponentIndex fields(owner);
+    for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
+        QObject* field = fields.find(rows.asText(QStringLiteral("NodeName")));
+        if (!field)
+            continue;
+        const QString& kind =
+            rows.asInteger(QStringLiteral("ControlType")) == 1 ? InputKind::Memo : InputKind::Edit;
+        if (writeFieldText(field, kind, rows.asText(QStringLiteral("NodeData"))))
+            setReadOnly(field);
+    }
+}
+
+void LoadKBYLB(QWidget* owner) {
+    if (!DM->RunSQL(selectBidOpeningRows, {sCurPrjName}))
+        return;
+    const ComponentIndex fields(owner);
+    for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
+        if (QObject* field = fields.find(rows.asText(QStringLiteral("ControlName"))))
+            writeFieldText(field, rows.asText(QStringLiteral("ControlType")),
+                           rows.asText(QStringLiteral("NodeData")));
+    }
+}
+
+void SaveKBYLB(QWidget* owner) {
+    if (!DM->RunSQL(selectBidOpeningRows, {sCurPrjName}))
+        return;
+    struct Update {
+        QString text;
+        QString nodeName;
+    };
+    QList<Update> updates;
+    const ComponentIndex fields(owner);
+    for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
+        QObject* field = fields.find(rows.asText(QStringLiteral("ControlName")));
+        if (!field)
+            continue;
+        if (const auto text = readFieldText(field, rows.asText(QStringLiteral("ControlType"))))
+            updates.append({*text, rows.asText(QStringLiteral("NodeName"))});
+    }
+    if (updates.isEmpty())
+        return;
+    // Each update stands on its own: a failed one is logged and the others are still stored.
+    SaveBatch batch(DM->baseDb());
+    try {
+        for (const Update& update : updates)
+            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
+                       {update.text, sCurPrjName, update.nodeName});
+    } catch (...) {
+        batch.commit();
+        throw;
+    }
+    batch.commit();
+}
+
+bool SavePrjSourceInfo(QWidget* owner) {
+    bool result = true;
+    // All or nothing: a failed insert leaves the project's earlier rows in place.
+    SaveBatch batch(DM->baseDb());
+    DeletePrjSourceInfo();
+    const QList<FieldEntry> entries = prjSourceInfoEntries();
+    const ComponentIndex fields(owner);
+    for (const FieldEntry& entry : entries) {
+        QObject* field = fields.find(entry.fieldName);
+        if (!field)
+            continue;
+        const auto text = readFieldText(field, entry.classString);
+        if (!text)
+            continue;
+        if (!DM->ExcSQL(
+                QStringLiteral("insert into tPrjSourceInfo(PrjName,NodeName,NodeCaption,NodeData,iType) "
+                               "values (?,?,?,?,?)"),
+                {sCurPrjName, entry.nodeName, entry.caption, trimBlanksAndControls(*text), entry.iType})) {
+            result = false;
+            break;
+        }
+    }
+    if (result)
+        batch.commit();
+    else
+        batch.rollback();
+    return result;
+}
+
+void SavePrjSourceInfoAndReport(QWidget* owner) {
+    const bool saved = SavePrjSourceInfo(owner);
+    Dialogs::instance().message(
+        owner, saved ? QStringLiteral("项目基本信息保存成功") : QStringLiteral("项目基本信息保存失败"),
+        QString(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace SQLite {
+class Database;
+}
+
+// Groups the statements of one save on a connection into a single transaction, so that a save of
+// many fields costs one commit. Statements still run and fail one by one through the data module.
+// Without a connection, or inside a transaction already open, it does nothing. Rolls back unless
+// committed.
+class SaveBatch {
+public:
+    explicit SaveBatch(SQLite::Database* db);
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    void end(const char* statement);
+    SQLite::Database* m_db = nullptr;
+};
