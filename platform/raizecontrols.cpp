@@ -74,14 +74,14 @@ QString TRzDateTimeEdit::Text() const {
 
 void TRzDateTimeEdit::setText(const QString& text) {
     const QString format = displayFormat();
-    const QDateTime value = m_kind == etTime ? QDateTime(QDate(2000, 1, 1), QTime::fromString(text, format))
-                                             : QDateTime(QDate::fromString(text, format), QTime(0, 0));
-    if (text.isEmpty() || !value.isValid()) {
+    const QTime time = m_kind == etTime ? QTime::fromString(text, format) : QTime(0, 0);
+    const QDate date = m_kind == etTime ? QDate(2000, 1, 1) : QDate::fromString(text, format);
+    if (!time.isValid() || !date.isValid()) {
         setBlank(true);
         return;
     }
     m_blank = false;
-    setDateTime(value);
+    setDateTime(QDateTime(date, time));
     lineEdit()->setText(textFromDateTime(dateTime()));
 }
 

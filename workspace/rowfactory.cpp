@@ -149,6 +149,8 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         memo->setFont(designFont(12));
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // With a horizontal scroll bar, lines run on instead of wrapping.
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
         memo->applyStyle(TColor::clWhite, cornerRadius, TColor::accent);
         for (QScrollBar* bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
             QPalette palette = bar->palette();
@@ -174,9 +176,11 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         input = field;
     }
     input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* inputLayout = new QVBoxLayout;
-    inputLayout->setContentsMargins(inset, inset, inset, inset);
-    inputLayout->addWidget(input);
-    static_cast<QBoxLayout*>(panel->layout())->addLayout(inputLayout, 1);
+    // The inset frames the input only; the labels are transparent and vertically centred, so the
+    // row's top and bottom margins do not move them.
+    auto* rowLayout = static_cast<QBoxLayout*>(panel->layout());
+    rowLayout->setContentsMargins(0, inset, inset, inset);
+    rowLayout->addSpacing(inset);
+    rowLayout->addWidget(input, 1);
     return input;
 }

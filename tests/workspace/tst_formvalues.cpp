@@ -1,0 +1,336 @@
+#include "platform/apperror.h"
+#include "platform/raizecontrols.h"
+#include "tests/support/testmain.h"
+#include "tests/workspace/formfixture.h"
+#include "workspace/categorymatch.h"
+#include "workspace/templateforms.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+class TestFormValues : public QObject {
+    Q_OBJECT
+
+    static void buildBothForms(FormFixture& fx) {
+        ClearScrollBox(fx.info);
+        CreateXMXXControls(&fx.owner, true, fx.info);
+        LoadZBSourceInfo(&fx.owner);
+        ClearScrollBox(fx.bidOpening);
+        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        LoadKBYLB(&fx.owner);
+    }
+
+    static QStringList savedSourceInfo() {
+        QStringList rows;
+        if (DM->RunSQL("select NodeName, NodeCaption, NodeData, iType from tPrjSourceInfo where PrjName=? "
+                       "order by rowid",
+                       {sCurPrjName}))
+            for (; !DM->qryrun.eof(); DM->qryrun.next())
+                rows.append(DM->qryrun.asText("NodeName") + "|" + DM->qryrun.asText("NodeCaption") + "|" +
+                            DM->qryrun.asText("NodeData") + "|" + DM->qryrun.asText("iType"));
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+
+    void projectInformationIsShownReadOnly() {
+        FormFixture fx;
+        fx.addInfoRow("xmmc", 0, "一次性耗材采购");
+        fx.addInfoRow("xmgk", 1, "第一行\r\n第二行");
+        buildBothForms(fx);
+        auto* edit = fx.find<TscGPEdit>("xmmc");
+        auto* memo = fx.find<TscGPMemo>("xmgk");
+        QCOMPARE(edit->text(), QStringLiteral("一次性耗材采购"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("第一行\n第二行"));
+        QVERIFY(edit->isReadOnly());
+        QVERIFY(memo->isReadOnly());
+    }
+
+    void bidOpeningValuesAreStoredAsTyped_data() {
+        QTest::addColumn<QString>("classString");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quotes") << "TRZEdit"
+                                << "O'Neil \"甲\""
+                                << "O'Neil \"甲\"";
+        QTest::newRow("blanks only") << "TRZEdit"
+                                     << "   "
+                                     << "   ";
+        QTest::newRow("blanks around") << "TRZEdit"
+                                       << " 12.5 "
+                                       << " 12.5 ";
+        QTest::newRow("empty") << "TRZEdit"
+                               << ""
+                               << "";
+        QTest::newRow("memo line breaks") << "TRZMemo"
+                                          << "第一行\n\n 第三行 "
+                                          << "第一行\r\n\r\n 第三行 ";
+    }
+    void bidOpeningValuesAreStoredAsTyped() {
+        QFETCH(QString, classString);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        FormFixture fx;
+        fx.addBidRow("Col0", classString, "fldCol0", "string", "旧值");
+        fx.addBidRow("Col0", classString, "fldCol0", "string", "别的项目", "另一个项目");
+        buildBothForms(fx);
+        QWidget* field = fx.find<QWidget>("fldCol0");
+        if (auto* memo = qobject_cast<TscGPMemo*>(field))
+            memo->setPlainText(typed);
+        else
+            static_cast<TscGPEdit*>(field)->setText(typed);
+
+        SaveKBYLB(&fx.owner);
+        QCOMPARE(fx.stored("Col0"), stored);
+        QCOMPARE(fx.stored("Col0", "另一个项目"), QStringLiteral("别的项目"));
+
+        // A restart: a fresh data module over the same files, the forms built again.
+        delete DM;
+        DM = new TDM;
+        buildBothForms(fx);
+        field = fx.find<QWidget>("fldCol0");
+        const QString shown = classString == "TRZMemo" ? static_cast<TscGPMemo*>(field)->toPlainText()
+                                                       : static_cast<TscGPEdit*>(field)->text();
+        QCOMPARE(shown, typed);
+        QVERIFY(!static_cast<TscGPEdit*>(field)->property("readOnly").toBool());
+    }
+
+    void chosenItemsAndDatesShowAgainAfterARebuild() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZComboBox", "cmbCol0");
+        fx.addBidRow("Col1", "TRZDateTimeEdit", "dtCol1", "Data");
+        fx.addBidRow("Col2", "TRZDateTimeEdit", "dtCol2", "Time");
+        fx.addBidRow("Col3", "TRZDateTimeEdit", "dtCol3", "Data");
+        fx.addDictItem("cmbCol0", "是", 1);
+        fx.addDictItem("cmbCol0", "否", 2);
+        buildBothForms(fx);
+        SaveKBYLB(&fx.owner);
+        QCOMPARE(fx.stored("Col0"), QString());
+        QCOMPARE(fx.stored("Col1"), QString());
+
+        fx.find<TRzComboBox>("cmbCol0")->setCurrentIndex(1);
+        fx.find<TRzDateTimeEdit>("dtCol1")->setText("2025年03月01日");
+        fx.find<TRzDateTimeEdit>("dtCol2")->setText("09时05分");
+        SaveKBYLB(&fx.owner);
+        QCOMPARE(fx.stored("Col0"), QStringLiteral("否"));
+        QCOMPARE(fx.stored("Col1"), QStringLiteral("2025年03月01日"));
+        QCOMPARE(fx.stored("Col2"), QStringLiteral("09时05分"));
+        QCOMPARE(fx.stored("Col3"), QString());
+
+        buildBothForms(fx);
+        QCOMPARE(fx.find<TRzComboBox>("cmbCol0")->currentText(), QStringLiteral("否"));
+        QCOMPARE(fx.find<TRzDateTimeEdit>("dtCol1")->date(), QDate(2025, 3, 1));
+        QCOMPARE(fx.find<TRzDateTimeEdit>("dtCol2")->time(), QTime(9, 5));
+        QVERIFY(fx.find<TRzDateTimeEdit>("dtCol3")->isBlank());
+        SaveKBYLB(&fx.owner);
+        QCOMPARE(fx.stored("Col0"), QStringLiteral("否"));
+        QCOMPARE(fx.stored("Col1"), QStringLiteral("2025年03月01日"));
+        QCOMPARE(fx.stored("Col2"), QStringLiteral("09时05分"));
+    }
+
+    void failedUpdateIsLoggedAndTheOthersAreStored() {
+        FormFixture fx;
+        for (const char* node : {"Col0", "Col1", "Col2"})
+            fx.addBidRow(node, "TRZEdit", QStringLiteral("edt") + node);
+        QVERIFY(DM->ExcSQL("create trigger refuse before update on tOpenBidSet when new.NodeName='Col1' "
+                           "begin select raise(abort, 'refused'); end"));
+        buildBothForms(fx);
+        for (const char* node : {"Col0", "Col1", "Col2"})
+            fx.find<TscGPEdit>(QStringLiteral("edt") + node)->setText(QStringLiteral("值") + node);
+        SaveKBYLB(&fx.owner);
+        QCOMPARE(fx.stored("Col0"), QStringLiteral("值Col0"));
+        QCOMPARE(fx.stored("Col1"), QString());
+        QCOMPARE(fx.stored("Col2"), QStringLiteral("值Col2"));
+        QVERIFY(fx.program.todaysLog().contains("update tOpenBidSet set NodeData="));
+        QVERIFY(DM->ExcSQL(
+            "update tOpenBidSet set NodeData='x' where NodeName='Col0'")); // no transaction left open
+    }
+
+    void categoryMatch_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("typeIndex");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("list hit") << "1,3"
+                                  << "3" << true;
+        QTest::newRow("list miss") << "1,3"
+                                   << "2" << false;
+        QTest::newRow("blank after comma") << "1, 3"
+                                           << "3" << false;
+        QTest::newRow("blank kept in item") << "1, 3"
+                                            << " 3" << true;
+        QTest::newRow("no partial match") << "13"
+                                          << "3" << false;
+        QTest::newRow("all") << "all"
+                             << "7" << true;
+        QTest::newRow("ALL is an item") << "ALL"
+                                        << "7" << false;
+        QTest::newRow("ALL as category") << "ALL"
+                                         << "ALL" << true;
+        QTest::newRow("empty item between commas") << "1,,3"
+                                                   << "" << true;
+        QTest::newRow("trailing comma") << "1,"
+                                        << "" << false;
+        QTest::newRow("leading comma") << ",1"
+                                       << "" << true;
+        QTest::newRow("empty category") << ""
+                                        << "" << false;
+    }
+    void categoryMatch() {
+        QFETCH(QString, category);
+        QFETCH(QString, typeIndex);
+        QFETCH(bool, match);
+        QCOMPARE(IsCategoryMatch(category, typeIndex), match);
+    }
+
+    void projectInformationSaveCollectsRulesThenBidOpening() {
+        FormFixture fx;
+        fx.addInfoRow("lxr", 0, "  张三 \t");
+        fx.addInfoRow("dz", 1, "");
+        fx.addRule("lxr", "lxr", "TRZEdit", "", "", "all");
+        fx.addRule("skip", "lxr", "TRZEdit", "", "", "1,2");
+        fx.addRule("nofield", "missing", "TRZEdit", "", "", "all");
+        fx.addRule("dz", "dz", "TRZMemo", "", "", "1,3");
+        fx.addRule("kind", "lxr", "TRZLabel", "", "", "all");
+        fx.addBidRow("Col0", "TRZEdit", "edtCol0", "float", "12.5");
+        fx.addBidRow("Col1", "TRZMemo", "mmoCol1", "", "\r\n甲'乙\r\n");
+        buildBothForms(fx);
+        fx.find<TscGPMemo>("dz")->setPlainText(" 一\n二 ");
+        QVERIFY(DM->ExcSQL("insert into tPrjSourceInfo(PrjName,NodeName,iType) values(?,'old',0)",
+                           {sCurPrjName}));
+
+        QVERIFY(SavePrjSourceInfo(&fx.owner));
+        QCOMPARE(savedSourceInfo(), QStringList({"dz|dz标题|一\r\n二|0", "lxr|lxr标题|张三|0",
+                                                 "Col0|Col0标题|12.5|1", "Col1|Col1标题|甲'乙|1"}));
+    }
+
+    void failedProjectInformationSaveKeepsTheEarlierRows() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZEdit", "edtCol0", "", "a");
+        fx.addBidRow("Col1", "TRZEdit", "edtCol1", "", "b");
+        buildBothForms(fx);
+        QVERIFY(SavePrjSourceInfo(&fx.owner));
+        const QStringList before = savedSourceInfo();
+        QCOMPARE(before.size(), 2);
+
+        QVERIFY(DM->ExcSQL("create trigger refuse before insert on tPrjSourceInfo when new.NodeName='Col1' "
+                           "begin select raise(abort, 'refused'); end"));
+        fx.find<TscGPEdit>("edtCol0")->setText("changed");
+        SavePrjSourceInfoAndReport(&fx.owner);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"项目基本信息保存失败"});
+        QCOMPARE(savedSourceInfo(), before);
+
+        QVERIFY(DM->ExcSQL("drop trigger refuse"));
+        SavePrjSourceInfoAndReport(&fx.owner);
+        QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("项目基本信息保存成功"));
+        QVERIFY(scriptedDialogs().shown.last().caption.isEmpty());
+        QCOMPARE(scriptedDialogs().shown.last().icon, MsgIcon::Information);
+        QCOMPARE(savedSourceInfo().first(), QStringLiteral("Col0|Col0标题|changed|1"));
+    }
+
+    void comboChoiceGovernsItsField_data() {
+        QTest::addColumn<QString>("governedType");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("edit, connect value") << "TRZEdit" << 0 << true;
+        QTest::newRow("edit, other value") << "TRZEdit" << 1 << false;
+        QTest::newRow("edit, other case") << "TRZEdit" << 2 << false;
+        QTest::newRow("memo, connect value") << "TRZMemo" << 0 << true;
+        QTest::newRow("memo, other value") << "TRZMemo" << 1 << false;
+    }
+    void comboChoiceGovernsItsField() {
+        QFETCH(QString, governedType);
+        QFETCH(int, choice);
+        QFETCH(bool, editable);
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZComboBox", "cmbJK");
+        fx.addBidRow("Col1", governedType, "fldJK", "", "原值");
+        fx.addDictItem("cmbJK", "Other", 1);
+        fx.addDictItem("cmbJK", "Domestic", 2);
+        fx.addDictItem("cmbJK", "other", 3);
+        fx.addRule("jk", "fldJK", governedType, "cmbJK", "Other");
+        fx.addRule("jk2", "fldJK", governedType, "cmbJK", "Domestic"); // only the first rule counts
+        buildBothForms(fx);
+        auto* combo = fx.find<TRzComboBox>("cmbJK");
+        QWidget* field = fx.find<QWidget>("fldJK");
+        for (int round = 0; round < 2; ++round) {
+            if (auto* memo = qobject_cast<TscGPMemo*>(field))
+                memo->setPlainText("typed");
+            else
+                static_cast<TscGPEdit*>(field)->setText("typed");
+            combo->setCurrentIndex(choice);
+            Q_EMIT combo->activated(choice);
+            QCOMPARE(field->property(qobject_cast<TscGPMemo*>(field) ? "plainText" : "text").toString(),
+                     QString());
+            QCOMPARE(field->property("readOnly").toBool(), !editable);
+        }
+    }
+
+    void comboWithoutUsableRuleChangesNothing_data() {
+        QTest::addColumn<QString>("ruleTarget");
+        QTest::addColumn<QString>("ruleType");
+        QTest::newRow("no rule") << ""
+                                 << "";
+        QTest::newRow("empty control name") << "-"
+                                            << "TRZEdit";
+        QTest::newRow("field missing") << "missing"
+                                       << "TRZEdit";
+        QTest::newRow("other control type") << "edtCol1"
+                                            << "TRZComboBox";
+    }
+    void comboWithoutUsableRuleChangesNothing() {
+        QFETCH(QString, ruleTarget);
+        QFETCH(QString, ruleType);
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZComboBox", "cmbCol0");
+        fx.addBidRow("Col1", "TRZEdit", "edtCol1", "", "原值");
+        fx.addDictItem("cmbCol0", "是", 1);
+        if (!ruleTarget.isEmpty())
+            fx.addRule("r", ruleTarget == "-" ? QString() : ruleTarget, ruleType, "cmbCol0", "是");
+        buildBothForms(fx);
+        auto* combo = fx.find<TRzComboBox>("cmbCol0");
+        combo->setCurrentIndex(0);
+        ComboBox1Select(&fx.owner, combo);
+        QCOMPARE(fx.find<TscGPEdit>("edtCol1")->text(), QStringLiteral("原值"));
+        QVERIFY(!fx.find<TscGPEdit>("edtCol1")->isReadOnly());
+    }
+
+    void ruleNamingANonControlFails() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZComboBox", "cmbCol0");
+        fx.addDictItem("cmbCol0", "是", 1);
+        fx.addRule("r", "tmrCheck", "TRZEdit", "cmbCol0", "是");
+        buildBothForms(fx);
+        auto* timer = new QTimer(&fx.owner);
+        timer->setObjectName("tmrCheck");
+        auto* combo = fx.find<TRzComboBox>("cmbCol0");
+        combo->setCurrentIndex(0);
+        QVERIFY_THROWS_EXCEPTION(AppError, ComboBox1Select(&fx.owner, combo));
+    }
+
+    void keyFilter_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("digit") << int(Qt::Key_7) << "7" << false;
+        QTest::newRow("full stop") << int(Qt::Key_Period) << "." << false;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << false;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << "" << false;
+        QTest::newRow("arrow") << int(Qt::Key_Left) << "" << false;
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << true;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << true;
+        QTest::newRow("blank") << int(Qt::Key_Space) << " " << true;
+        QTest::newRow("comma") << int(Qt::Key_Comma) << "," << true;
+        QTest::newRow("full-width digit") << 0 << "１" << true;
+    }
+    void keyFilter() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(bool, dropped);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCOMPARE(EditOnKeyPress(&event), dropped);
+    }
+};
+
+VELMORANT_TEST_MAIN(TestFormValues)
+#include "tst_formvalues.moc"
