@@ -1,0 +1,414 @@
+#include "platform/ziparchive.h"
+
+#include "platform/zipnameflag.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <vector>
+
+namespace ZipArchive {
+
+namespace {
+
+constexpr size_t kReadBlock = 1 << 20;
+constexpr qint64 kCopyBlock = 1 << 20;
+
+// libarchive converts names through the locale's character set; names on disk are UTF-8.
+void ensureUtf8Locale() {
+    static const bool done = [] {
+        const char* codeset = nl_langinfo(CODESET);
+        if (!codeset || std::strcmp(codeset, "UTF-8") != 0)
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+        return true;
+    }();
+    (void)done;
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString archiveError(archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? QString::fromUtf8(text) : QStringLiteral("未知错误");
+}
+
+// A reader over one zip file; names without the UTF-8 flag are read as GBK.
+class Reader {
+public:
+    Reader() : m_a(archive_read_new()) {}
+    ~Reader() { archive_read_free(m_a); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool open(const QString& path, QString* error) {
+        if (archive_read_support_format_zip(m_a) != ARCHIVE_OK ||
+            archive_read_set_format_option(m_a, "zip", "hdrcharset", "CP936") != ARCHIVE_OK) {
+            setError(error, archiveError(m_a));
+            return false;
+        }
+        if (archive_read_open_filename(m_a, QFile::encodeName(path).constData(), kReadBlock) != ARCHIVE_OK) {
+            setError(error, QStringLiteral("无法打开压缩文件：") + archiveError(m_a));
+            return false;
+        }
+        return true;
+    }
+
+    // 1: a member is current; 0: end of archive; -1: the archive is damaged.
+    int next(archive_entry** entry, QString* error) {
+        const int r = archive_read_next_header(m_a, entry);
+        if (r == ARCHIVE_EOF)
+            return 0;
+        if (r == ARCHIVE_OK || r == ARCHIVE_WARN)
+            return 1;
+        setError(error, QStringLiteral("压缩文件已损坏：") + archiveError(m_a));
+        return -1;
+    }
+
+    archive* handle() const { return m_a; }
+
+private:
+    archive* m_a;
+};
+
+// A folder entry such as "./" stands for the target folder itself.
+bool namesTargetItself(const QString& name) {
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return std::all_of(parts.begin(), parts.end(), [](const QString& p) { return p == QStringLiteral("."); });
+}
+
+QString memberName(archive_entry* entry) {
+    const char* name = archive_entry_pathname(entry);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// Checks one member; returns its safe relative path or an empty text with the reason.
+QString checkedMember(archive_entry* entry, QString* error) {
+    const QString name = memberName(entry);
+    if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) ||
+        archive_entry_filetype(entry) == AE_IFLNK) {
+        setError(error, QStringLiteral("压缩文件含有链接：") + name);
+        return {};
+    }
+    const auto type = archive_entry_filetype(entry);
+    if (type != AE_IFREG && type != AE_IFDIR && type != 0) {
+        setError(error, QStringLiteral("压缩文件含有特殊文件：") + name);
+        return {};
+    }
+    const QString path = safeMemberPath(name);
+    if (!path.isEmpty())
+        return path;
+    if (type == AE_IFDIR && namesTargetItself(name))
+        return QStringLiteral(".");
+    setError(error, QStringLiteral("压缩文件成员路径不安全：") + name);
+    return {};
+}
+
+bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+bool writeMember(archive* a, archive_entry* entry, const QString& target, QString* error) {
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        setError(error, QStringLiteral("无法写入文件：") + target);
+        return false;
+    }
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    qint64 written = 0;
+    for (;;) {
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r != ARCHIVE_OK) { // a warning here is a bad CRC: the data is damaged
+            setError(error, QStringLiteral("解压文件失败：") + archiveError(a));
+            return false;
+        }
+        if (offset > written) { // a sparse gap
+            if (!out.seek(offset)) {
+                setError(error, QStringLiteral("无法写入文件：") + target);
+                return false;
+            }
+            written = offset;
+        }
+        if (size > 0 &&
+            out.write(static_cast<const char*>(block), static_cast<qint64>(size)) != qint64(size)) {
+            setError(error, QStringLiteral("无法写入文件：") + target);
+            return false;
+        }
+        written += static_cast<qint64>(size);
+    }
+    if (out.size() < written)
+        out.resize(written);
+    if (archive_entry_mtime_is_set(entry)) {
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(archive_entry_mtime(entry));
+        out.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+} // namespace
+
+QString safeMemberPath(const QString& name) {
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return {};
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).isLetter())
+        return {};
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..") || part.contains(QChar(0)))
+            return {};
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
+             const MemberFilter& filter) {
+    ensureUtf8Locale();
+
+    // First pass: check every member before anything is written.
+    {
+        Reader reader;
+        if (!reader.open(archivePath, error))
+            return false;
+        archive_entry* entry = nullptr;
+        for (;;) {
+            const int r = reader.next(&entry, error);
+            if (r < 0)
+                return false;
+            if (r == 0)
+                break;
+            if (checkedMember(entry, error).isEmpty())
+                return false;
+            archive_read_data_skip(reader.handle());
+        }
+    }
+
+    if (!QDir().mkpath(targetFolder)) {
+        setError(error, QStringLiteral("无法创建文件夹：") + targetFolder);
+        return false;
+    }
+    const QString root = QFileInfo(targetFolder).canonicalFilePath();
+    QString checkedFolder; // the last folder found inside the target
+
+    Reader reader;
+    if (!reader.open(archivePath, error))
+        return false;
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = reader.next(&entry, error);
+        if (r < 0)
+            return false;
+        if (r == 0)
+            return true;
+        const QString path = checkedMember(entry, error);
+        if (path.isEmpty())
+            return false;
+        if (path == QStringLiteral(".") || (filter && !filter(path))) {
+            archive_read_data_skip(reader.handle());
+            continue;
+        }
+        const QString target = root + QLatin1Char('/') + path;
+        const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
+        const QString folder = isFolder ? target : QFileInfo(target).path();
+        if (!QDir().mkpath(folder)) {
+            setError(error, QStringLiteral("无法创建文件夹：") + folder);
+            return false;
+        }
+        // A link already present in the target must not carry a member outside.
+        if (folder != checkedFolder) {
+            if (!isInside(QFileInfo(folder).canonicalFilePath(), root)) {
+                setError(error, QStringLiteral("压缩文件成员路径不安全：") + path);
+                return false;
+            }
+            checkedFolder = folder;
+        }
+        if (isFolder) {
+            archive_read_data_skip(reader.handle());
+            continue;
+        }
+        if (QFileInfo(target).isSymLink())
+            QFile::remove(target);
+        if (!writeMember(reader.handle(), entry, target, error))
+            return false;
+    }
+}
+
+struct ZipWriter::Handle {
+    archive* a = nullptr;
+    QString path; // the archive itself, never added to it
+    std::vector<char> buffer;
+    ~Handle() {
+        if (a)
+            archive_write_free(a);
+    }
+};
+
+ZipWriter::ZipWriter() : ZipWriter(Options{}) {}
+
+ZipWriter::ZipWriter(Options options) : m_options(std::move(options)) {}
+
+ZipWriter::~ZipWriter() = default;
+
+bool ZipWriter::fail(const QString& what) {
+    m_error = what;
+    if (m_handle && m_handle->a) {
+        const char* text = archive_error_string(m_handle->a);
+        if (text)
+            m_error += QStringLiteral("：") + QString::fromUtf8(text);
+    }
+    return false;
+}
+
+bool ZipWriter::open(const QString& archivePath) {
+    ensureUtf8Locale();
+    m_error.clear();
+    m_handle = std::make_unique<Handle>();
+    m_handle->a = archive_write_new();
+    archive* a = m_handle->a;
+    if (archive_write_set_format_zip(a) != ARCHIVE_OK)
+        return fail(QStringLiteral("不支持zip格式"));
+    if (archive_write_set_format_option(a, "zip", "compression", "deflate") != ARCHIVE_OK)
+        return fail(QStringLiteral("不支持deflate压缩"));
+    if (archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8") != ARCHIVE_OK)
+        return fail(QStringLiteral("不支持UTF-8文件名"));
+    if (m_options.compressionLevel >= 0) {
+        const QByteArray level = QByteArray::number(m_options.compressionLevel);
+        if (archive_write_set_format_option(a, "zip", "compression-level", level.constData()) != ARCHIVE_OK)
+            return fail(QStringLiteral("不支持的压缩级别"));
+    }
+    if (!m_options.passphrase.isEmpty()) {
+        if (archive_write_set_format_option(a, "zip", "encryption", "zipcrypt") != ARCHIVE_OK)
+            return fail(QStringLiteral("不支持zip加密"));
+        if (archive_write_set_passphrase(a, m_options.passphrase.constData()) != ARCHIVE_OK)
+            return fail(QStringLiteral("无法设置压缩文件密码"));
+    }
+    // No padding of the last block: the file ends with the central directory.
+    if (archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK)
+        return fail(QStringLiteral("无法创建压缩文件"));
+    if (archive_write_open_filename(a, QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
+        return fail(QStringLiteral("无法创建压缩文件：") + archivePath);
+    m_handle->buffer.resize(static_cast<size_t>(kCopyBlock));
+    m_handle->path = QFileInfo(archivePath).absoluteFilePath();
+    return true;
+}
+
+bool ZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
+    if (!m_handle || !m_handle->a)
+        return fail(QStringLiteral("压缩文件未打开"));
+    QFile in(sourcePath);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("无法读取文件：") + sourcePath);
+    const QFileInfo info(sourcePath);
+    const qint64 size = in.size();
+
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, memberName.toUtf8().constData());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, size);
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    archive_entry_set_mtime(entry, static_cast<time_t>(modified / 1000),
+                            static_cast<long>(modified % 1000) * 1000000);
+    const int header = archive_write_header(m_handle->a, entry);
+    archive_entry_free(entry);
+    if (header != ARCHIVE_OK)
+        return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
+
+    char* buffer = m_handle->buffer.data();
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = in.read(buffer, kCopyBlock);
+        if (n < 0)
+            return fail(QStringLiteral("无法读取文件：") + sourcePath);
+        if (n == 0)
+            break;
+        if (archive_write_data(m_handle->a, buffer, static_cast<size_t>(n)) != n)
+            return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
+        total += n;
+    }
+    if (total != size)
+        return fail(QStringLiteral("文件在压缩时被修改：") + sourcePath);
+    if (archive_write_finish_entry(m_handle->a) != ARCHIVE_OK)
+        return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
+    return true;
+}
+
+bool ZipWriter::addFolderContents(const QString& folder) {
+    const QDir root(folder);
+    if (!root.exists())
+        return fail(QStringLiteral("文件夹不存在：") + folder);
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!m_handle || QFileInfo(file).absoluteFilePath() != m_handle->path)
+            files.append(root.relativeFilePath(file));
+    }
+    std::sort(files.begin(), files.end());
+    for (const QString& relative : files)
+        if (!addFile(root.filePath(relative), relative))
+            return false;
+    return true;
+}
+
+bool ZipWriter::close() {
+    if (!m_handle || !m_handle->a)
+        return fail(QStringLiteral("压缩文件未打开"));
+    const int r = archive_write_close(m_handle->a);
+    if (r != ARCHIVE_OK)
+        return fail(QStringLiteral("无法完成压缩文件"));
+    const QString path = m_handle->path;
+    m_handle.reset();
+    if (!markAllNamesUtf8(path))
+        return fail(QStringLiteral("无法完成压缩文件：") + path);
+    return true;
+}
+
+bool zipFolder(const QString& folder, const QString& archivePath, QString* error,
+               const ZipWriter::Options& options) {
+    const QFileInfo target(archivePath);
+    const QString part =
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
+    bool ok = false;
+    {
+        ZipWriter writer(options);
+        ok = writer.open(part) && writer.addFolderContents(folder) && writer.close();
+        if (!ok)
+            setError(error, writer.errorString());
+    }
+    if (ok &&
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+        setError(error, QStringLiteral("无法写入文件：") + archivePath);
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(part);
+    return ok;
+}
+
+} // namespace ZipArchive

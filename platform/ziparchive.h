@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Zip archives over libarchive. Members are streamed in blocks: no archive or member is ever held
+// in memory whole.
+namespace ZipArchive {
+
+// Chooses which members to extract, by their relative path with '/' separators.
+using MemberFilter = std::function<bool(const QString& memberPath)>;
+
+// Extracts the archive's members into targetFolder (created when missing), folders included, replacing
+// files of the same names and giving each file its stored modification time.
+//
+// An archive is outside input. It is refused as a whole, before anything is written, when a member
+// has an absolute path or a drive letter, a ".." component, or is a link or a special file. Names
+// with the UTF-8 flag are read as UTF-8, others as GBK (archives made on Chinese Windows); '\' counts
+// as a separator. Returns false with a reason in `error` when the archive is refused, cannot be read
+// or a member cannot be written; a refused archive leaves nothing behind, a failure while writing
+// leaves what was written so far.
+bool extract(const QString& archivePath, const QString& targetFolder, QString* error = nullptr,
+             const MemberFilter& filter = {});
+
+// The relative path a member name stands for, '/'-separated, or an empty text when the name would
+// lead outside the target folder (absolute, drive letter, ".." component) or names no file at all.
+QString safeMemberPath(const QString& name);
+
+// Writes a zip archive: deflate, UTF-8 names with the language-encoding flag, each entry's size and
+// modification time set, file data streamed in blocks.
+class ZipWriter {
+public:
+    struct Options {
+        // Deflate level 0 to 9; -1 leaves libarchive's default (6).
+        int compressionLevel = -1;
+        // When not empty, every member is protected with the traditional PKWARE encryption.
+        QByteArray passphrase;
+    };
+
+    ZipWriter();
+    explicit ZipWriter(Options options);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Creates (or truncates) the archive file.
+    bool open(const QString& archivePath);
+    // Adds one file under the given member name ('/' separators).
+    bool addFile(const QString& sourcePath, const QString& memberName);
+    // Adds every file below the folder, in all sub-folders, named by its path relative to the folder.
+    // Folders get no entries of their own.
+    bool addFolderContents(const QString& folder);
+    // Writes the central directory and closes the file.
+    bool close();
+
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString& what);
+
+    struct Handle;
+    Options m_options;
+    std::unique_ptr<Handle> m_handle;
+    QString m_error;
+};
+
+// Zips the folder's contents into archivePath. The archive is written beside the target and renamed
+// over it when complete, so a failure never leaves a damaged archive under the chosen name.
+bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
+               const ZipWriter::Options& options = {});
+
+} // namespace ZipArchive

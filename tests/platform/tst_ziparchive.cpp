@@ -1,0 +1,257 @@
+#include "platform/textcodec.h"
+#include "platform/ziparchive.h"
+#include "tests/support/rawzip.h"
+#include "tests/support/testmain.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// Every file below the folder, relative, sorted.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+bool unzipTool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TestZipArchive : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writerLayoutReadByIndependentReaders();
+    void extractsWhatWasWritten();
+    void readsGbkAndUtf8Names();
+    void refusesHostileArchives_data();
+    void refusesHostileArchives();
+    void refusesMemberThroughExistingLinkInTarget();
+    void refusesDamagedArchive();
+    void extractsSelectedMembersOnly();
+    void zipFolderKeepsOldArchiveOnFailure();
+    void passphraseAndLevelForPackageWriter();
+};
+
+void TestZipArchive::writerLayoutReadByIndependentReaders() {
+    QTemporaryDir src, out;
+    const QByteArray big = randomBytes(6 * 1024 * 1024 + 5); // several blocks, incompressible
+    writeFile(src.filePath(QStringLiteral("TBFile/File/投标文件_标准.pdf")), big);
+    writeFile(src.filePath(QStringLiteral("ZBFile/Data/SSZBPack.db")), QByteArray("db"));
+    writeFile(src.filePath(QStringLiteral("ZBFile/File/it's 招标文件.txt")), QByteArray(1000, 'a'));
+    writeFile(src.filePath(QStringLiteral("empty.txt")), QByteArray());
+    QDir().mkpath(src.filePath(QStringLiteral("EmptyFolder")));
+    const QDateTime stamp(QDate(2024, 3, 7), QTime(9, 5, 2));
+    {
+        QFile f(src.filePath(QStringLiteral("ZBFile/Data/SSZBPack.db")));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+
+    const QString archive = out.filePath(QStringLiteral("项目.bxFile"));
+    QString error;
+    QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error), qPrintable(error));
+
+    const QList<RawZip::Entry> entries = RawZip::readDirectory(archive);
+    QStringList names;
+    for (const RawZip::Entry& e : entries) {
+        names.append(QString::fromUtf8(e.name));
+        QVERIFY2(e.utf8Flag(), e.name.constData());
+        QCOMPARE(e.method, quint16(8));
+        QVERIFY(!e.encrypted());
+        if (e.name == "ZBFile/Data/SSZBPack.db") {
+            QCOMPARE(e.dosDate, RawZip::dosDate(stamp));
+            QCOMPARE(e.dosTime, RawZip::dosTime(stamp));
+        }
+    }
+    names.sort();
+    QCOMPARE(names, filesBelow(src.path())); // no folder entries, '/' separators, UTF-8
+
+    // The command-line unzip reads it back unchanged.
+    QTemporaryDir back;
+    QVERIFY(unzipTool({QStringLiteral("-q"), archive, QStringLiteral("-d"), back.path()}));
+    QCOMPARE(filesBelow(back.path()), filesBelow(src.path()));
+    QCOMPARE(readFile(back.filePath(QStringLiteral("TBFile/File/投标文件_标准.pdf"))), big);
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral(".项目.bxFile.part"))));
+}
+
+void TestZipArchive::extractsWhatWasWritten() {
+    QTemporaryDir src, out;
+    const QByteArray big = randomBytes(3 * 1024 * 1024);
+    writeFile(src.filePath(QStringLiteral("a/b/大文件.bin")), big);
+    writeFile(src.filePath(QStringLiteral("c.txt")), QByteArray("hello"));
+    const QString archive = out.filePath(QStringLiteral("x.zip"));
+    QVERIFY(ZipArchive::zipFolder(src.path(), archive));
+
+    const QString target = out.filePath(QStringLiteral("target"));
+    writeFile(target + QStringLiteral("/c.txt"), QByteArray("old content, replaced"));
+    QString error;
+    QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
+    QCOMPARE(readFile(target + QStringLiteral("/a/b/大文件.bin")), big);
+    QCOMPARE(readFile(target + QStringLiteral("/c.txt")), QByteArray("hello"));
+    QCOMPARE(QFileInfo(target + QStringLiteral("/c.txt")).lastModified().toSecsSinceEpoch() / 2,
+             QFileInfo(src.filePath(QStringLiteral("c.txt"))).lastModified().toSecsSinceEpoch() / 2);
+}
+
+void TestZipArchive::readsGbkAndUtf8Names() {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("gbk.zip"));
+    RawZip::write(archive, {{encodeGb18030(QStringLiteral("File/招标文件.pdf")), "gbk", false},
+                            {encodeGb18030(QStringLiteral("Data\\SSZBPack.db")), "backslash", false},
+                            {QStringLiteral("File/投标模板.doc").toUtf8(), "utf8", true}});
+    const QString target = dir.filePath(QStringLiteral("out"));
+    QString error;
+    QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
+    QCOMPARE(filesBelow(target),
+             QStringList({QStringLiteral("Data/SSZBPack.db"), QStringLiteral("File/投标模板.doc"),
+                          QStringLiteral("File/招标文件.pdf")}));
+    QCOMPARE(readFile(target + QStringLiteral("/File/招标文件.pdf")), QByteArray("gbk"));
+}
+
+void TestZipArchive::refusesHostileArchives_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<quint32>("mode");
+    QTest::newRow("parent") << QByteArray("../evil.txt") << QByteArray("x") << quint32(0100644);
+    QTest::newRow("nested parent") << QByteArray("File/../../evil.txt") << QByteArray("x")
+                                   << quint32(0100644);
+    QTest::newRow("backslash parent") << QByteArray("..\\evil.txt") << QByteArray("x") << quint32(0100644);
+    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-evil.txt") << QByteArray("x") << quint32(0100644);
+    QTest::newRow("drive") << QByteArray("C:/evil.txt") << QByteArray("x") << quint32(0100644);
+    QTest::newRow("link out") << QByteArray("File/link") << QByteArray("../../outside") << quint32(0120777);
+    QTest::newRow("absolute link") << QByteArray("File/link") << QByteArray("/etc") << quint32(0120777);
+}
+
+void TestZipArchive::refusesHostileArchives() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, data);
+    QFETCH(quint32, mode);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("hostile.zip"));
+    RawZip::Member first{"File/ok.txt", "fine", false};
+    RawZip::Member bad{name, data, false};
+    bad.unixMode = mode;
+    RawZip::Member after{"File/link/passwd", "overwrite", false};
+    RawZip::write(archive, {first, bad, after});
+    const QStringList before = filesBelow(dir.path());
+
+    const QString target = dir.filePath(QStringLiteral("box/target"));
+    QString error;
+    QVERIFY(!ZipArchive::extract(archive, target, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(target)); // refused before anything was written
+    QCOMPARE(filesBelow(dir.path()), before);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-evil.txt")));
+}
+
+void TestZipArchive::refusesMemberThroughExistingLinkInTarget() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    QDir().mkpath(target);
+    QDir().mkpath(dir.filePath(QStringLiteral("outside")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), target + QStringLiteral("/File")));
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    RawZip::write(archive, {{"File/x.txt", "x", false}});
+    QVERIFY(!ZipArchive::extract(archive, target));
+    QVERIFY(filesBelow(dir.filePath(QStringLiteral("outside"))).isEmpty());
+}
+
+void TestZipArchive::refusesDamagedArchive() {
+    QTemporaryDir dir;
+    const QString notZip = dir.filePath(QStringLiteral("not.zip"));
+    writeFile(notZip, QByteArray("this is no archive at all"));
+    QString error;
+    QVERIFY(!ZipArchive::extract(notZip, dir.filePath(QStringLiteral("t1")), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!ZipArchive::extract(dir.filePath(QStringLiteral("missing.zip")),
+                                 dir.filePath(QStringLiteral("t2"))));
+
+    // A damaged member fails while extracting.
+    QTemporaryDir src;
+    writeFile(src.filePath(QStringLiteral("a.bin")), randomBytes(200000));
+    const QString archive = dir.filePath(QStringLiteral("damaged.zip"));
+    QVERIFY(ZipArchive::zipFolder(src.path(), archive));
+    QByteArray bytes = readFile(archive);
+    for (int i = 100; i < 2000; ++i)
+        bytes[i] = char(~bytes[i]);
+    writeFile(archive, bytes);
+    QVERIFY(!ZipArchive::extract(archive, dir.filePath(QStringLiteral("t3"))));
+}
+
+void TestZipArchive::extractsSelectedMembersOnly() {
+    QTemporaryDir src, dir;
+    writeFile(src.filePath(QStringLiteral("Data/SSZBPack.db")), QByteArray("db"));
+    writeFile(src.filePath(QStringLiteral("File/big.pdf")), randomBytes(100000));
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    QVERIFY(ZipArchive::zipFolder(src.path(), archive));
+    const QString target = dir.filePath(QStringLiteral("t"));
+    QVERIFY(ZipArchive::extract(archive, target, nullptr,
+                                [](const QString& m) { return m.startsWith(QStringLiteral("Data/")); }));
+    QCOMPARE(filesBelow(target), QStringList{QStringLiteral("Data/SSZBPack.db")});
+}
+
+void TestZipArchive::zipFolderKeepsOldArchiveOnFailure() {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("old.zip"));
+    writeFile(archive, QByteArray("previous export"));
+    QString error;
+    QVERIFY(!ZipArchive::zipFolder(dir.filePath(QStringLiteral("no such folder")), archive, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readFile(archive), QByteArray("previous export"));
+    QCOMPARE(filesBelow(dir.path()), QStringList{QStringLiteral("old.zip")});
+}
+
+void TestZipArchive::passphraseAndLevelForPackageWriter() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("in/SigInfo.txt")), QByteArray("{\"code\":\"0\"}"));
+    const QString archive = dir.filePath(QStringLiteral("p.bFile"));
+    ZipArchive::ZipWriter writer({6, QByteArray("s3cret")});
+    QVERIFY2(writer.open(archive), qPrintable(writer.errorString()));
+    QVERIFY(writer.addFile(dir.filePath(QStringLiteral("in/SigInfo.txt")), QStringLiteral("SigInfo.txt")));
+    QVERIFY(writer.close());
+    const QList<RawZip::Entry> entries = RawZip::readDirectory(archive);
+    QCOMPARE(entries.size(), 1);
+    QVERIFY(entries[0].encrypted());
+    QVERIFY(unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"), archive,
+                       QStringLiteral("-d"), dir.filePath(QStringLiteral("out"))}));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("out/SigInfo.txt"))), QByteArray("{\"code\":\"0\"}"));
+
+    ZipArchive::ZipWriter bad({12, {}});
+    QVERIFY(!bad.open(dir.filePath(QStringLiteral("bad.zip"))));
+    QVERIFY(!bad.errorString().isEmpty());
+}
+
+VELMORANT_TEST_MAIN(TestZipArchive)
+#include "tst_ziparchive.moc"

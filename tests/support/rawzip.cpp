@@ -1,0 +1,155 @@
+#include "tests/support/rawzip.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <array>
+#include <stdexcept>
+
+namespace RawZip {
+
+namespace {
+
+quint32 crc32(const QByteArray& data) {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : data)
+        crc = table[(crc ^ static_cast<quint8>(ch)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray& out, quint16 v) {
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+void put32(QByteArray& out, quint32 v) {
+    put16(out, quint16(v & 0xFFFF));
+    put16(out, quint16(v >> 16));
+}
+
+quint16 get16(const QByteArray& in, qsizetype at) {
+    return quint16(quint8(in[at]) | (quint8(in[at + 1]) << 8));
+}
+
+quint32 get32(const QByteArray& in, qsizetype at) {
+    return quint32(get16(in, at)) | (quint32(get16(in, at + 2)) << 16);
+}
+
+} // namespace
+
+quint16 dosDate(const QDateTime& local) {
+    const QDate d = local.date();
+    return quint16(((d.year() - 1980) << 9) | (d.month() << 5) | d.day());
+}
+
+quint16 dosTime(const QDateTime& local) {
+    const QTime t = local.time();
+    return quint16((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
+}
+
+void write(const QString& path, const QList<Member>& members) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray out;
+    QByteArray directory;
+    for (const Member& m : members) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32(m.data);
+        const quint16 flags = m.utf8Flag ? 0x0800 : 0;
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, flags);
+        put16(out, 0); // stored
+        put16(out, dosTime(now));
+        put16(out, dosDate(now));
+        put32(out, crc);
+        put32(out, quint32(m.data.size()));
+        put32(out, quint32(m.data.size()));
+        put16(out, quint16(m.name.size()));
+        put16(out, 0);
+        out.append(m.name);
+        out.append(m.data);
+
+        put32(directory, 0x02014b50);
+        put16(directory, (3 << 8) | 20); // made by Unix, so the mode counts
+        put16(directory, 20);
+        put16(directory, flags);
+        put16(directory, 0);
+        put16(directory, dosTime(now));
+        put16(directory, dosDate(now));
+        put32(directory, crc);
+        put32(directory, quint32(m.data.size()));
+        put32(directory, quint32(m.data.size()));
+        put16(directory, quint16(m.name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, m.unixMode << 16);
+        put32(directory, offset);
+        directory.append(m.name);
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out.append(directory);
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint16(members.size()));
+    put16(out, quint16(members.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        throw std::runtime_error("cannot write raw zip");
+}
+
+QList<Entry> readDirectory(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open zip");
+    // The end record lies within the last 64 KiB + 22 bytes.
+    const qint64 tail = qMin<qint64>(f.size(), 65557);
+    f.seek(f.size() - tail);
+    const QByteArray end = f.read(tail);
+    const qsizetype at = end.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (at < 0 || at + 22 > end.size())
+        throw std::runtime_error("no end of central directory");
+    const quint16 count = get16(end, at + 10);
+    const quint32 size = get32(end, at + 12);
+    const quint32 offset = get32(end, at + 16);
+    f.seek(offset);
+    const QByteArray dir = f.read(size);
+    QList<Entry> entries;
+    qsizetype p = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p + 46 > dir.size() || get32(dir, p) != 0x02014b50)
+            throw std::runtime_error("bad central directory");
+        Entry e;
+        e.flags = get16(dir, p + 8);
+        e.method = get16(dir, p + 10);
+        e.dosTime = get16(dir, p + 12);
+        e.dosDate = get16(dir, p + 14);
+        e.crc = get32(dir, p + 16);
+        e.compressedSize = get32(dir, p + 20);
+        e.size = get32(dir, p + 24);
+        const quint16 nameLength = get16(dir, p + 28);
+        const quint16 extraLength = get16(dir, p + 30);
+        const quint16 commentLength = get16(dir, p + 32);
+        e.externalAttributes = get32(dir, p + 38);
+        e.name = dir.mid(p + 46, nameLength);
+        entries.append(e);
+        p += 46 + nameLength + extraLength + commentLength;
+    }
+    return entries;
+}
+
+} // namespace RawZip

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// A zip writer and central-directory reader of our own, independent of libarchive: tests use it to
+// make archives that no well-behaved writer makes (names in GBK, "../" members, links) and to read
+// back what the program wrote, byte for byte.
+namespace RawZip {
+
+struct Member {
+    QByteArray name; // stored as given: no encoding, no checks
+    QByteArray data; // stored uncompressed
+    bool utf8Flag = false;
+    quint32 unixMode = 0100644; // S_IFLNK (0120000) makes a symbolic link whose target is `data`
+};
+
+// Writes the members as stored entries; throws std::runtime_error when the file cannot be written.
+void write(const QString& path, const QList<Member>& members);
+
+struct Entry {
+    QByteArray name;
+    quint16 flags = 0;
+    quint16 method = 0;
+    quint16 dosTime = 0;
+    quint16 dosDate = 0;
+    quint32 crc = 0;
+    quint32 compressedSize = 0;
+    quint32 size = 0;
+    quint32 externalAttributes = 0;
+    bool utf8Flag() const { return flags & 0x0800; }
+    bool encrypted() const { return flags & 0x0001; }
+};
+
+// Reads the central directory; throws std::runtime_error when the file is no zip archive.
+QList<Entry> readDirectory(const QString& path);
+
+// DOS date and time of a local date-time, as zip stores it (two-second steps).
+quint16 dosDate(const QDateTime& local);
+quint16 dosTime(const QDateTime& local);
+
+} // namespace RawZip
