@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One HTTP or HTTPS exchange through libcurl: one easy handle per request, no redirect followed
+// (callers decide), the server's certificate verified against the system store plus an optional
+// extra CA file.
+struct HttpRequest {
+    bool post = false;
+    QString url;
+    QList<QByteArray> headerLines; // "Name: value", added after the client's own
+    bool sendBody = false;         // POST only: send body with the content type
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QString extraCaFile;    // PEM file of further trusted CAs; empty for none
+    bool httpsOnly = false; // refuse any scheme but https
+};
+
+struct HttpResponse {
+    bool transferred = false; // the exchange completed (whatever the status)
+    int status = 0;
+    QList<QByteArray> headerLines; // raw response header lines, status line included
+    QByteArray body;
+    QString errorText;   // transport failure description; empty after a completed transfer
+    int socketError = 0; // the socket's last error number; 0 after a completed transfer
+
+    // "<number>  <description>": the socket's last error as the signing clients report it.
+    QString socketErrorText() const;
+    // The value of the first header line named Location, trimmed; empty when there is none.
+    QString location() const;
+};
+
+HttpResponse httpSend(const HttpRequest& request);
+
+// A redirect target taken from a Location value: resolved against the address that was requested.
+QString resolveRedirect(const QString& requested, const QString& location);

@@ -1,0 +1,123 @@
+#include "signing/agentclient.h"
+
+#include "platform/httpclient.h"
+#include "platform/jsontext.h"
+#include "signing/signinglog.h"
+#include "signing/webinterparam.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr int kAgentPort = 7688;
+// Redirects followed in a row before the request gives up as on a 301 without Location.
+constexpr int kMaxRedirects = 5;
+
+const QString kAgentFailed = QStringLiteral("加密出错，请重新加密");
+const QString kNoEnvelope = QStringLiteral("加密未获取到数字信封，加密失败，请重新加密");
+
+// A value as a JSON string's content: the request levels nest JSON texts inside JSON strings, so
+// a quote or backslash in a value (a project name, say) must not end its string early.
+QString escaped(const QString& value) {
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString slashed(QString path) {
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool staysOnLoopback(const QString& address) {
+    const QUrl url(address);
+    return url.scheme() == QLatin1String("https") && url.host() == QLatin1String("127.0.0.1");
+}
+
+} // namespace
+
+QString agentAddress() {
+    return QStringLiteral("https://127.0.0.1:%1/TGCtrlApi").arg(kAgentPort);
+}
+
+QString AgentRequestText(const KingSoftSet& set, const QString& srcFile, const QString& dstFile,
+                         const QString& publicKey) {
+    const QString encParam = QStringLiteral("{  \"version\": ") + set.version +
+                             QStringLiteral(",\"receiverList\": [{\"CAType\":\"") + escaped(set.CAType) +
+                             QStringLiteral("\",\"providerName\":\"") + escaped(set.providerName) +
+                             QStringLiteral("\",\"encPubKeyB64\": \"") + escaped(publicKey) +
+                             QStringLiteral("\",\"accountId\":\"\"}]}");
+    const QString param = QStringLiteral("{\"srcFile\":\"") + escaped(slashed(srcFile)) +
+                          QStringLiteral("\",\"dstFile\":\"") + escaped(slashed(dstFile)) +
+                          QStringLiteral("\",\"encParam\":\"") + escaped(encParam) + QStringLiteral("\"}");
+    return QStringLiteral("{ \"serverName\": \"{") + escaped(set.serverName) +
+           QStringLiteral("}\", \"funcName\": \"") + escaped(set.funcName) +
+           QStringLiteral("\", \"param\": \"") + escaped(param) + QStringLiteral("\"}");
+}
+
+bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope) {
+    sMsg.clear();
+    envelope.clear();
+    HttpRequest post;
+    post.post = true;
+    post.url = agentAddress();
+    post.sendBody = true;
+    post.body = request;
+    post.httpsOnly = true;
+    post.extraCaFile = extraCaFilePath();
+
+    for (int redirects = 0;; ++redirects) {
+        const HttpResponse response = httpSend(post);
+        signingLog(post.url);
+        if (!response.transferred) {
+            sMsg = kAgentFailed;
+            return false;
+        }
+        if (response.status == 301) {
+            const QString location = response.location();
+            const QString target = location.isEmpty() ? QString() : resolveRedirect(post.url, location);
+            if (target.isEmpty() || !staysOnLoopback(target) || redirects >= kMaxRedirects) {
+                sMsg = response.socketErrorText();
+                return false;
+            }
+            post.url = target;
+            continue;
+        }
+        if (response.status != 200 && response.status != 401) {
+            sMsg = response.socketErrorText();
+            return false;
+        }
+        const JsonText reply = JsonText::parse(response.body);
+        signingLog(reply.toIndentedText());
+        const QString result = reply.text(QStringLiteral("result"));
+        const QString resultText = result.size() >= 2 ? result.mid(1, result.size() - 2) : QString();
+        if (reply.text(QStringLiteral("errorCode")) != QLatin1String("0")) {
+            sMsg = kAgentFailed;
+            return false;
+        }
+        const QString found = GetDigitalEnvelope(resultText);
+        if (found.trimmed().isEmpty()) {
+            sMsg = kNoEnvelope;
+            return false;
+        }
+        envelope = found;
+        return true;
+    }
+}
+
+QString GetDigitalEnvelope(const QString& result) {
+    static const QString marker = QStringLiteral("\"digitalEnvelopeB64\":\"");
+    const qsizetype at = result.indexOf(marker);
+    if (at < 0)
+        return {};
+    const QString rest = result.mid(at + marker.size());
+    const qsizetype cut = rest.indexOf(QStringLiteral("\","));
+    return cut < 0 ? rest : rest.left(cut);
+}

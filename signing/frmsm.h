@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QTimer;
+class QPainter;
+
+// The QR login window: shows the login address of a platform login task as a QR code and polls the
+// task every 5000 ms; it closes with Accepted once the bidder's public key has arrived.
+class TfrmSM : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSM(QWidget* owner = nullptr);
+    ~TfrmSM() override;
+
+    QLabel* lbl1;
+    QWidget* pb1;
+    QTimer* tmr1;
+
+    QString sTaskID;
+    QString sQRUrl;
+
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void pb1Paint(QPainter& painter);
+    void tmr1Timer();
+
+    // The QR symbol, one pixel per module with its quiet zone of one module.
+    const QImage& qrBitmap() const { return bmpQR; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void MakeQRCode();
+
+    QImage bmpQR;
+};
+
+extern TfrmSM* frmSM;

@@ -1,0 +1,237 @@
+#include "platform/apperror.h"
+#include "signing/agentclient.h"
+#include "signing/webinterparam.h"
+#include "tests/support/agentstub.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/signingplatformstub.h"
+#include "tests/support/testcerts.h"
+#include "tests/support/testmain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+KingSoftSet defaultSet() {
+    return {QStringLiteral("0DADE507-64D6-4306-956A-2ED144FF0ED1"), QStringLiteral("EncryptFileEx"),
+            QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("e签盾")};
+}
+
+} // namespace
+
+class TestAgentClient : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_certFolder;
+    std::unique_ptr<TestCertificates> m_certs;
+    std::unique_ptr<AgentStub> m_agent;
+    std::unique_ptr<ProgramFixture> m_program;
+    QString m_publicKey;
+
+    void answerWith(int status, const QByteArray& body, const QString& location = {}) {
+        m_agent->setOverride([=](const httplib::Request& request, httplib::Response& response) {
+            if (request.target != "/TGCtrlApi")
+                return false; // a redirect target: the stand-in's own answer
+            response.status = status;
+            if (!location.isEmpty())
+                response.set_header("Location", location.toStdString());
+            response.set_content(body.toStdString(), "application/json");
+            return true;
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
+        m_agent = std::make_unique<AgentStub>(*m_certs);
+        QVERIFY2(m_agent->listening(), "port 7688 is taken");
+        m_publicKey = makeBidderPublicKeyB64();
+    }
+
+    void init() {
+        m_program = std::make_unique<ProgramFixture>();
+        m_agent->setOverride({});
+        m_agent->clearRequests();
+        rWebInterParam = RWebInterParam{};
+        rWebInterParam.CAFile = m_certs->caFile();
+    }
+
+    void cleanup() { m_program.reset(); }
+
+    void requestTextIsExact() {
+        const QString text = AgentRequestText(defaultSet(), QStringLiteral("C:\\Bid\\项目\\a.SSG"),
+                                              QStringLiteral("C:\\Bid\\a.SSK"), QStringLiteral("MIIB+/="));
+        // The expected text, one line without line end, as the agent expects it.
+        QFile expected(QFINDTESTDATA("../data/agent_request.txt"));
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QCOMPARE(text.toUtf8(), expected.readAll());
+    }
+
+    void encryptsThroughAgent() {
+        QTemporaryDir work;
+        const QString src = work.filePath(QStringLiteral("华康 \"公司\".SSG"));
+        const QString dst = work.filePath(QStringLiteral("华康.SSK"));
+        QFile file(src);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(200000, 'x'));
+        file.close();
+
+        const QString text = AgentRequestText(defaultSet(), src, dst, m_publicKey);
+        QString sMsg;
+        QString envelope;
+        QVERIFY2(EncryptByAgent(text.toLocal8Bit(), sMsg, envelope), qPrintable(sMsg));
+        QVERIFY(sMsg.isEmpty());
+        QVERIFY(!envelope.isEmpty() && !envelope.contains(QLatin1Char('"')));
+        QCOMPARE(QByteArray::fromBase64(envelope.toLatin1()).size(), 256); // wrapped for an RSA-2048 key
+
+        const RecordedRequest request = m_agent->requests().constLast();
+        QCOMPARE(request.body, text.toLocal8Bit()); // byte for byte, in the locale's encoding
+        QCOMPARE(request.header("Content-Type"), QStringLiteral("application/json"));
+        QFile encrypted(dst);
+        QVERIFY(encrypted.open(QIODevice::ReadOnly));
+        QVERIFY(encrypted.read(6) == "VMENV1");
+        QCOMPARE(encrypted.size(), 6 + 12 + 200000 + 16);
+
+        // A quote in a path stays inside its string at every level.
+        const auto outer = nlohmann::json::parse(request.body.toStdString());
+        const auto param = nlohmann::json::parse(outer["param"].get<std::string>());
+        QCOMPARE(QString::fromStdString(param["srcFile"].get<std::string>()), src);
+        const auto encParam = nlohmann::json::parse(param["encParam"].get<std::string>());
+        QVERIFY(encParam["version"].is_number());
+        QCOMPARE(encParam["version"].get<int>(), 6);
+
+        const QString log = m_program->todaysLog();
+        QVERIFY(log.contains(QStringLiteral("信息:https://127.0.0.1:7688/TGCtrlApi\r\n")));
+        QVERIFY(log.contains(QStringLiteral("\"errorCode\": 0")));
+    }
+
+    void readsAgentReply_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("sMsg");
+        QTest::addColumn<QString>("envelope");
+        const QString failed = QStringLiteral("加密出错，请重新加密");
+        const QString none = QStringLiteral("加密未获取到数字信封，加密失败，请重新加密");
+        const QByteArray good =
+            "{\"errorCode\":0,\"result\":\"{\\\"digitalEnvelopeB64\\\":\\\"QUJD+/==\\\",\\\"n\\\":1}\"}";
+        QTest::newRow("envelope not last") << 200 << QString() << good << true << QString() << "QUJD+/==";
+        QTest::newRow("envelope last keeps its quote")
+            << 200 << QString()
+            << QByteArray("{\"errorCode\":\"0\",\"result\":\"{\\\"digitalEnvelopeB64\\\":\\\"QUJD\\\"}\"}")
+            << true << QString() << "QUJD\"";
+        QTest::newRow("401 read like 200") << 401 << QString() << good << true << QString() << "QUJD+/==";
+        QTest::newRow("no errorCode")
+            << 200 << QString()
+            << QByteArray("{\"result\":\"{\\\"digitalEnvelopeB64\\\":\\\"QUJD\\\",\\\"n\\\":1}\"}") << false
+            << failed << "";
+        QTest::newRow("errorCode 1") << 200 << QString() << QByteArray("{\"errorCode\":1,\"result\":\"\"}")
+                                     << false << failed << "";
+        QTest::newRow("no envelope") << 200 << QString()
+                                     << QByteArray("{\"errorCode\":0,\"result\":\"{\\\"x\\\":1}\"}") << false
+                                     << none << "";
+        QTest::newRow("empty envelope")
+            << 200 << QString()
+            << QByteArray(
+                   "{\"errorCode\":0,\"result\":\"{\\\"digitalEnvelopeB64\\\":\\\"\\\",\\\"n\\\":1}\"}")
+            << false << none << "";
+        QTest::newRow("status 500") << 500 << QString() << good << false << "0  "
+                                    << "";
+        QTest::newRow("301 without Location") << 301 << QString() << good << false << "0  "
+                                              << "";
+        // Followed: the stand-in then refuses the request bytes "{}" with its own error code.
+        QTest::newRow("301 on the loopback address")
+            << 301 << QStringLiteral("https://127.0.0.1:7688/TGCtrlApi?moved=1") << good << false << failed
+            << "";
+        QTest::newRow("301 leaving the loopback address")
+            << 301 << QStringLiteral("https://localhost:7688/TGCtrlApi") << good << false << "0  "
+            << "";
+        QTest::newRow("301 to plain http")
+            << 301 << QStringLiteral("http://127.0.0.1:7688/TGCtrlApi?moved=1") << good << false << "0  "
+            << "";
+    }
+    void readsAgentReply() {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, sMsg);
+        QFETCH(QString, envelope);
+        answerWith(status, body, location);
+        QString gotMsg = QStringLiteral("stale");
+        QString gotEnvelope = QStringLiteral("stale");
+        QCOMPARE(EncryptByAgent("{}", gotMsg, gotEnvelope), ok);
+        QCOMPARE(gotMsg, sMsg);
+        QCOMPARE(gotEnvelope, envelope);
+    }
+
+    void redirectOnLoopbackIsFollowed() {
+        // The moved address answers with the stand-in's own reply to the same request bytes.
+        m_agent->setOverride([](const httplib::Request& request, httplib::Response& response) {
+            if (request.path != "/TGCtrlApi")
+                return false;
+            response.status = 301;
+            response.set_header("Location", "/TGCtrlApi/v2");
+            return true;
+        });
+        QString sMsg;
+        QString envelope;
+        QVERIFY(!EncryptByAgent("{\"param\":1}", sMsg, envelope));
+        const auto requests = m_agent->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[1].path, QStringLiteral("/TGCtrlApi/v2"));
+        QCOMPARE(requests[1].body, QByteArray("{\"param\":1}"));
+    }
+
+    void replyThatIsNoJsonRaises() {
+        answerWith(200, "<html>busy</html>");
+        QString sMsg;
+        QString envelope;
+        QVERIFY_THROWS_EXCEPTION(AppError, EncryptByAgent("{}", sMsg, envelope));
+    }
+
+    void untrustedAgentIsTransportFailure() {
+        m_agent.reset();
+        QTemporaryDir otherFolder;
+        const TestCertificates otherCerts(otherFolder.path(), QStringLiteral("Unknown CA"));
+        {
+            AgentStub untrusted(otherCerts);
+            QVERIFY(untrusted.listening());
+            QString sMsg;
+            QString envelope;
+            QVERIFY(!EncryptByAgent("{}", sMsg, envelope));
+            QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
+            QVERIFY(untrusted.requests().isEmpty());
+        }
+        QString sMsg;
+        QString envelope;
+        QVERIFY(!EncryptByAgent("{}", sMsg, envelope)); // nothing listens now
+        QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
+        QVERIFY(m_program->todaysLog().contains(QStringLiteral("https://127.0.0.1:7688/TGCtrlApi")));
+        m_agent = std::make_unique<AgentStub>(*m_certs);
+    }
+
+    void cutsEnvelope_data() {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("envelope");
+        QTest::newRow("first of two") << "\"digitalEnvelopeB64\":\"AAA=\",\"b\":\"c\""
+                                      << "AAA=";
+        QTest::newRow("last") << "\"a\":1,\"digitalEnvelopeB64\":\"AAA=\""
+                              << "AAA=\"";
+        QTest::newRow("blank after colon is no marker") << "\"digitalEnvelopeB64\": \"AAA=\""
+                                                        << "";
+        QTest::newRow("none") << "\"a\":\"b\""
+                              << "";
+    }
+    void cutsEnvelope() {
+        QFETCH(QString, result);
+        QFETCH(QString, envelope);
+        QCOMPARE(GetDigitalEnvelope(result), envelope);
+    }
+};
+
+VELMORANT_TEST_MAIN(TestAgentClient)
+#include "tst_agentclient.moc"

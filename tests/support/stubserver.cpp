@@ -1,0 +1,82 @@
+#include "tests/support/stubserver.h"
+
+#include "tests/support/testcerts.h"
+
+#include <chrono>
+
+QString RecordedRequest::header(const char* name) const {
+    const auto it = headers.find(name);
+    return it == headers.end() ? QString() : QString::fromStdString(it->second);
+}
+
+StubServer::StubServer(const TestCertificates& certificates, int port)
+    : m_server(certificates.serverCertFile().toLocal8Bit().constData(),
+               certificates.serverKeyFile().toLocal8Bit().constData()),
+      m_requestedPort(port) {
+    const auto route = [this](const httplib::Request& request, httplib::Response& response) {
+        dispatch(request, response);
+    };
+    m_server.Get("(.*)", route);
+    m_server.Post("(.*)", route);
+}
+
+StubServer::~StubServer() {
+    stop();
+}
+
+void StubServer::start() {
+    if (!m_server.is_valid())
+        return;
+    if (m_requestedPort == 0)
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+    else if (m_server.bind_to_port("127.0.0.1", m_requestedPort))
+        m_port = m_requestedPort;
+    if (m_port <= 0) {
+        m_port = 0;
+        return;
+    }
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    // stop() only ends a server that is already running.
+    for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void StubServer::stop() {
+    if (m_thread.joinable()) {
+        m_server.stop();
+        m_thread.join();
+    }
+}
+
+QString StubServer::address() const {
+    return QStringLiteral("https://127.0.0.1:%1/").arg(m_port);
+}
+
+void StubServer::setOverride(Override answer) {
+    std::lock_guard lock(m_mutex);
+    m_override = std::move(answer);
+}
+
+QList<RecordedRequest> StubServer::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void StubServer::clearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void StubServer::dispatch(const httplib::Request& request, httplib::Response& response) {
+    Override answer;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append({QString::fromStdString(request.method), QString::fromStdString(request.target),
+                           QString::fromStdString(request.path), QByteArray::fromStdString(request.body),
+                           request.headers});
+        answer = m_override;
+    }
+    if (answer && answer(request, response))
+        return;
+    handle(request, response);
+}
