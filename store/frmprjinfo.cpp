@@ -1,13 +1,363 @@
 #include "store/frmprjinfo.h"
 
+#include "app/uicolors.h"
+#include "platform/application.h"
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "store/datamodule.h"
+#include "store/frmaddprj.h"
+#include "store/projectdelete.h"
+#include "store/projectexport.h"
+#include "store/projectimport.h"
+#include "store/querytable.h"
+#include "store/waitcursor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QVBoxLayout>
+
+TfrmPrjInfo* frmPrjInfo = nullptr;
+
+namespace {
+
+const QString kListSql = QStringLiteral("select * from tPrjBaseInfo order by rowid desc");
+const QString kSearchSql =
+    QStringLiteral("select * from tPrjBaseInfo where PrjName like ? order by rowid desc");
+
+QFont designFont(bool bold = false) {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(16);
+    font.setBold(bold);
+    return font;
+}
+
+TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
+    auto* button = new TscGPButton(owner, name, caption);
+    button->Tag = tag;
+    button->setFont(designFont());
+    button->setFixedSize(114, 40);
+    return button;
+}
+
+TPanel* makeBand(QWidget* owner, const QString& name) {
+    auto* band = new TPanel(owner, name);
+    band->setColor(TColor::clWhite);
+    band->setBevelOuter(TPanel::bvNone);
+    return band;
+}
+
+void inform(QWidget* parent, const QString& text, const QString& caption) {
+    Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+}
+
+} // namespace
 
 TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
+    frmPrjInfo = this;
     setObjectName(QStringLiteral("frmPrjInfo"));
     setWindowTitle(QStringLiteral("项目信息"));
+    resize(994, 621);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Search band.
+    pnlFind = makeBand(this, QStringLiteral("pnlFind"));
+    pnlFind->setFixedHeight(100);
+    lblFind = new QLabel(QStringLiteral("项目名称："), pnlFind);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    lblFind->setFont(designFont());
+    lblFind->setGeometry(30, 40, 90, 21);
+    edtFind = new TscGPEdit(pnlFind, QStringLiteral("edtFind"));
+    edtFind->setFont(designFont());
+    edtFind->setGeometry(120, 30, 549, 40);
+    edtFind->setToolTip(QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| "));
+    btn1 = makeButton(pnlFind, QStringLiteral("btn1"), QStringLiteral("查询"), 0);
+    btn1->move(690, 30);
+    layout->addWidget(pnlFind);
+
+    // Grid band.
+    pnlGrid = makeBand(this, QStringLiteral("pnlGrid"));
+    auto* gridLayout = new QHBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(30, 0, 30, 0);
+    cxGrid1 = new TcxGrid(pnlGrid, QStringLiteral("cxGrid1"));
+    cxGrid1->setFont(designFont());
+    cxgrdbtblvwGrid1DBTableView1 =
+        new TcxGridDBTableView(cxGrid1, QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
+    cxGrid1->setView(cxgrdbtblvwGrid1DBTableView1);
+    gridLayout->addWidget(cxGrid1);
+    layout->addWidget(pnlGrid, 1);
+
+    MemTableEh1 = new TQueryTable({{QStringLiteral("项目名称"), QStringLiteral("PrjName"), 300},
+                                   {QStringLiteral("项目类型"), QStringLiteral("PrjType"), 150},
+                                   {QStringLiteral("采购方式"), QStringLiteral("PrjWay"), 150},
+                                   {QStringLiteral("评标办法"), QStringLiteral("PBBF"), 150},
+                                   {QStringLiteral("创建时间"), QStringLiteral("CreateTime"), 164}},
+                                  this);
+    m_sorted = new QSortFilterProxyModel(this);
+    m_sorted->setSourceModel(MemTableEh1);
+    auto* view = cxgrdbtblvwGrid1DBTableView1;
+    view->Tag = 0;
+    view->setModel(m_sorted);
+    view->setWordWrap(true);
+    QHeaderView* header = view->horizontalHeader();
+    header->setFont(designFont(true));
+    header->setFixedHeight(50);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(150);
+    view->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this, &TfrmPrjInfo::sortByColumn);
+    connect(view, &QAbstractItemView::doubleClicked, this,
+            &TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick);
+
+    // Button band.
+    pnlButtons = makeBand(this, QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(76);
+    auto* buttons = new QHBoxLayout(pnlButtons);
+    buttons->setContentsMargins(30, 18, 30, 18);
+    buttons->setSpacing(16);
+    btnDR = makeButton(pnlButtons, QStringLiteral("btnDR"), QStringLiteral("导入"), 0);
+    btnDC = makeButton(pnlButtons, QStringLiteral("btnDC"), QStringLiteral("导出"), 0);
+    btnAdd = makeButton(pnlButtons, QStringLiteral("btnAdd"), QStringLiteral("新增"), 0);
+    btnDel = makeButton(pnlButtons, QStringLiteral("btnDel"), QStringLiteral("删除"), 2);
+    btnOpen = makeButton(pnlButtons, QStringLiteral("btnOpen"), QStringLiteral("打开"), 0);
+    btnClose = makeButton(pnlButtons, QStringLiteral("btnClose"), QStringLiteral("关闭"), 1);
+    buttons->addWidget(btnDR);
+    buttons->addWidget(btnDC);
+    buttons->addStretch(1);
+    for (TscGPButton* b : {btnAdd, btnDel, btnOpen, btnClose})
+        buttons->addWidget(b);
+    layout->addWidget(pnlButtons);
+
+    connect(btn1, &QAbstractButton::clicked, this, &TfrmPrjInfo::btn1Click);
+    connect(btnAdd, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnAddClick);
+    connect(btnOpen, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnOpenClick);
+    connect(btnDel, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDelClick);
+    connect(btnClose, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnCloseClick);
+    connect(btnDC, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDCClick);
+    connect(btnDR, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDRClick);
+}
+
+TfrmPrjInfo::~TfrmPrjInfo() {
+    if (frmPrjInfo == this)
+        frmPrjInfo = nullptr;
 }
 
 void TfrmPrjInfo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    if (event->spontaneous())
+        return;
+    // After a failed start-up the list still runs its showing code, then closes as cancelled once
+    // its modal loop has handled its first message.
+    if (Application::terminateRequested())
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    FormShow();
+}
+
+void TfrmPrjInfo::FormShow() {
+    SetComponentStyle(this);
+    // The style pass makes the columns share the width; they keep their design widths as minimums.
+    cxgrdbtblvwGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    LoadPrjList();
+    fitColumns();
+    focusGrid();
+}
+
+bool TfrmPrjInfo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cxgrdbtblvwGrid1DBTableView1->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPrjInfo::fitColumns() {
+    const QList<TQueryTable::Column>& columns = MemTableEh1->gridColumns();
+    int minimum = 0;
+    for (const auto& c : columns)
+        minimum += c.width;
+    const int available = cxgrdbtblvwGrid1DBTableView1->viewport()->width();
+    QHeaderView* header = cxgrdbtblvwGrid1DBTableView1->horizontalHeader();
+    int used = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        int width = columns[i].width;
+        if (available > minimum)
+            width = i + 1 < columns.size() ? columns[i].width * available / minimum : available - used;
+        header->resizeSection(i, width);
+        used += width;
+    }
+}
+
+void TfrmPrjInfo::focusGrid() {
+    cxgrdbtblvwGrid1DBTableView1->setFocus();
+}
+
+void TfrmPrjInfo::loadRows(const QString& sql, const QString& pattern) {
+    const SqlParams params = pattern.isNull() ? SqlParams{} : SqlParams{pattern};
+    // A failed list query is opened once more, so its error reaches the error report; the grid then
+    // keeps the rows it had.
+    if (!DM->RunSQL(sql, params))
+        DM->qryrun.open(sql, params);
+    MemTableEh1->loadFrom(DM->qryrun);
+    selectFirstRecord();
+}
+
+void TfrmPrjInfo::LoadPrjList() {
+    loadRows(kListSql, QString());
+}
+
+void TfrmPrjInfo::selectFirstRecord() {
+    auto* view = cxgrdbtblvwGrid1DBTableView1;
+    if (MemTableEh1->RecordCount() == 0)
+        return;
+    const QModelIndex first = m_sorted->mapFromSource(MemTableEh1->index(0, 0));
+    view->setCurrentIndex(first);
+    view->selectRow(first.row());
+}
+
+int TfrmPrjInfo::currentRecord() const {
+    const QModelIndex current = cxgrdbtblvwGrid1DBTableView1->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return m_sorted->mapToSource(current).row();
+}
+
+void TfrmPrjInfo::sortByColumn(int column) {
+    QHeaderView* header = cxgrdbtblvwGrid1DBTableView1->horizontalHeader();
+    const int sorted = m_sorted->sortColumn();
+    if (MemTableEh1->gridColumns().value(column).field == QStringLiteral("PrjName")) {
+        // The project name cannot be sorted; the header keeps showing the sort in force.
+        header->setSortIndicatorShown(sorted >= 0);
+        if (sorted >= 0)
+            header->setSortIndicator(sorted, m_sorted->sortOrder());
+        return;
+    }
+    const Qt::SortOrder order = sorted == column && m_sorted->sortOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    m_sorted->sort(column, order);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+}
+
+void TfrmPrjInfo::btn1Click() {
+    const QString typed = edtFind->text();
+    if (typed.trimmed().isEmpty())
+        LoadPrjList();
+    else
+        loadRows(kSearchSql, QStringLiteral("%") + typed + QStringLiteral("%"));
+    edtFind->setFocus();
+}
+
+void TfrmPrjInfo::btnOpenClick() {
+    const int row = currentRecord();
+    if (row < 0)
+        return;
+    bPrjChanged = false;
+    const QString name = MemTableEh1->value(row, QStringLiteral("PrjName"));
+    if (name != sCurPrjName) {
+        sCurPrjName = name;
+        sCurTypeIndex = MemTableEh1->value(row, QStringLiteral("TypeIndex"));
+        bPrjChanged = true;
+    }
+    done(QDialog::Accepted);
+}
+
+void TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick() {
+    btnOpenClick();
+}
+
+void TfrmPrjInfo::btnAddClick() {
+    bool created = false;
+    {
+        TfrmAddPrj window(this);
+        created = window.exec() == QDialog::Accepted;
+    }
+    if (created) {
+        bPrjChanged = true;
+        done(QDialog::Accepted);
+        return;
+    }
+    focusGrid();
+}
+
+void TfrmPrjInfo::btnDelClick() {
+    const int row = currentRecord();
+    const QString name = row < 0 ? QString() : MemTableEh1->value(row, QStringLiteral("PrjName"));
+    if (name.isEmpty())
+        return;
+    if (name == sCurPrjName) {
+        inform(this, QStringLiteral("该项目已被打开，不允许删除"), QString());
+        focusGrid();
+        return;
+    }
+    if (!confirmOkCancel(this, QStringLiteral("确定要删除[") + name + QStringLiteral("]的项目吗？"),
+                         MsgResult::Cancel, QString())) {
+        focusGrid();
+        return;
+    }
+    int result = -1;
+    {
+        WaitCursor wait;
+        result = DeletePrj(name);
+    }
+    if (result == 0) {
+        inform(this, QStringLiteral("项目删除成功"), QString());
+        LoadPrjList();
+    } else {
+        inform(this, QStringLiteral("项目删除失败"), QString());
+    }
+    focusGrid();
+}
+
+void TfrmPrjInfo::btnCloseClick() {
+    done(QDialog::Rejected);
+}
+
+int TfrmPrjInfo::ExportPrj(const QString& sPrjName, QString& sMsg) {
+    sMsg.clear();
+    const QString file = Dialogs::instance().saveFileName(this, QStringLiteral("导出投标项目"),
+                                                          QStringLiteral("bFile (*.bxFile)"),
+                                                          sPrjName + QStringLiteral(".bxFile"));
+    if (file.isEmpty())
+        return -2;
+    WaitCursor wait;
+    return exportProjectFile(sPrjName, file, sMsg);
+}
+
+void TfrmPrjInfo::btnDCClick() {
+    const int row = currentRecord();
+    if (MemTableEh1->RecordCount() == 0 || row < 0)
+        return;
+    const QString name = MemTableEh1->value(row, QStringLiteral("PrjName"));
+    if (name == sCurPrjName) {
+        inform(this, QStringLiteral("该项目已经被打开不允许导出"), QStringLiteral("提示"));
+        focusGrid();
+        return;
+    }
+    QString msg;
+    const int result = ExportPrj(name, msg);
+    if (result == 0)
+        inform(this, QStringLiteral("导出投标项目成功"), QStringLiteral("提示"));
+    else if (result == -1)
+        inform(this,
+               msg.isEmpty() ? QStringLiteral("导出投标项目失败")
+                             : QStringLiteral("导出投标项目失败[") + msg + QStringLiteral("]"),
+               QStringLiteral("提示"));
+    focusGrid();
+}
+
+void TfrmPrjInfo::btnDRClick() {
+    const QString file = Dialogs::instance().openFileName(this, QStringLiteral("导入投标项目"),
+                                                          QStringLiteral("*.bxfile (*.bxfile *.bxFile)"));
+    if (file.isEmpty())
+        return;
+    if (importProjectFile(this, file))
+        LoadPrjList();
+    focusGrid();
 }

@@ -1,7 +1,162 @@
+#include "platform/programfolder.h"
+#include "platform/ziparchive.h"
 #include "store/datamodule.h"
+#include "store/projectdelete.h"
+#include "store/projectname.h"
+#include "store/sqlstatements.h"
 
-// Project creation from a tender package.
-int TDM::InitTBBase(const QString&, const QString&, QString& sMsg) {
-    sMsg = QStringLiteral("未实现");
-    return -1;
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace {
+
+const QString kPackageDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
+const QString kDataError = QStringLiteral("数据操作错误，请重新导入招标文件");
+
+QString text(const TQuery& q, const char* column) {
+    return q.asText(QLatin1String(column));
+}
+
+// Reads the tender database (qry3) into the inserts of a creation, in the order they run. Returns the
+// message of the first table that lacks its rows, or an empty text.
+QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QString& typeIndex) {
+    q.open(QStringLiteral("select * from tPrjBaseInfo"));
+    if (q.eof())
+        return QStringLiteral("招标文件未找到项目信息，请确认招标文件是否正确");
+    typeIndex = text(q, "TypeIndex");
+    out.push_back(
+        {QStringLiteral("insert into tPrjBaseInfo(PrjName,PrjType,PrjWay,PBBF,CreateTime,TypeIndex) "
+                        "values (?,?,?,?,?,?)"),
+         {prjName, text(q, "PrjType"), text(q, "PrjWay"), text(q, "PBBF"),
+          QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")), typeIndex}});
+
+    q.open(QStringLiteral("select * from tFile"));
+    if (q.eof())
+        return QStringLiteral("招标文件未找到文件信息，请确认招标文件是否正确");
+    for (; !q.eof(); q.next()) {
+        const QString fileName = text(q, "FileName");
+        if (!isBareFileName(fileName))
+            return kPackageDamaged;
+        out.push_back(
+            {QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                            "values (?,0,?,?,?,?)"),
+             {prjName, fileName, SqlValue::number(text(q, "FileType")),
+              QString(QStringLiteral("Project\\") + prjName + QStringLiteral("\\ZBFile\\File\\") + fileName),
+              text(q, "FileBZ")}});
+    }
+
+    q.open(QStringLiteral("select * from tPassReview"));
+    if (q.eof())
+        return QStringLiteral("招标文件未找到初步评审信息，请确认招标文件是否正确");
+    for (; !q.eof(); q.next())
+        out.push_back({QStringLiteral("insert into tPassReview(PrjName,psType,psElement) values (?,?,?)"),
+                       {prjName, text(q, "psType"), text(q, "psElement")}});
+
+    q.open(QStringLiteral("select * from tScoringReview"));
+    if (q.eof())
+        return QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确");
+    for (; !q.eof(); q.next())
+        out.push_back({QStringLiteral("insert into tScoringReview(PrjName,pfType,pfElement) values (?,?,?)"),
+                       {prjName, text(q, "pfType"), text(q, "pfElement")}});
+
+    q.open(QStringLiteral("select * from tOpenBidSet"));
+    if (q.eof())
+        return QStringLiteral("招标文件未找到开标一览表信息，请确认招标文件是否正确");
+    for (int i = 0; !q.eof(); q.next(), ++i) {
+        // 1 is a field of several lines; every other kind is built as a one-line edit.
+        const bool memo = q.asInteger(QStringLiteral("ControlType")) == 1;
+        const QString number = QString::number(i);
+        out.push_back({QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,"
+                                      "ControlType,DataType,IsTBBJ) values (?,?,?,?,?,?,?)"),
+                       {prjName, QString(QStringLiteral("Col") + number),
+                        QString((memo ? QStringLiteral("mmoCol") : QStringLiteral("edtCol")) + number),
+                        text(q, "KBCol"), memo ? QStringLiteral("TRZMemo") : QStringLiteral("TRZEdit"),
+                        text(q, "DataType"), SqlValue::number(text(q, "IsTBBJ"))}});
+    }
+
+    q.open(QStringLiteral("select * from tPrjSourceInfo"));
+    for (; !q.eof(); q.next())
+        out.push_back(
+            {QStringLiteral("insert into tZBSourceInfo(PrjName,NodeName,NodeCaption,NodeData,ControlType) "
+                            "values (?,?,?,?,?)"),
+             {prjName, text(q, "NodeName"), text(q, "NodeCaption"), text(q, "NodeData"),
+              SqlValue::number(text(q, "ControlType"))}});
+    q.close();
+    return {};
+}
+
+// Replaces the project's rows by the collected ones, all or nothing.
+bool writeRows(const QString& prjName, const SqlStatements& inserts) {
+    if (!DM->baseDb())
+        return false;
+    try {
+        SQLite::Transaction transaction(*DM->baseDb());
+        for (const char* table :
+             {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
+            DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                           QStringLiteral(" where PrjName=?"),
+                       {prjName});
+        for (const SqlStatement& s : inserts)
+            if (!DM->ExcSQL(s.sql, s.params))
+                return false; // rolled back
+        transaction.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Creates a project from a tender package: unpacks it into Project\<name>\ZBFile\ and copies its rows
+// into the working database in one transaction. A failure leaves the database as it was and removes
+// the folders that this creation made.
+int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg) {
+    sMsg.clear();
+    sCurPrjName = sPrjName;
+    if (!isValidProjectName(sPrjName)) {
+        sMsg = QStringLiteral("项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
+        return -1;
+    }
+    const QString folder = projectFolder(sPrjName);
+    const QString zbFolder = folder + QStringLiteral("/ZBFile");
+    const QString madeFolder = !QFileInfo::exists(folder)     ? folder
+                               : !QFileInfo::exists(zbFolder) ? zbFolder
+                                                              : QString();
+    const auto undo = [&] {
+        DisConnectZBDB();
+        if (!madeFolder.isEmpty())
+            QDir(madeFolder).removeRecursively();
+    };
+
+    try {
+        if (!ZipArchive::extract(ZBFilePath, zbFolder)) {
+            sMsg = kPackageDamaged;
+            undo();
+            return -1;
+        }
+        if (ConnectZBDB(sMsg) != 0) {
+            undo();
+            return -1;
+        }
+        SqlStatements inserts;
+        QString typeIndex;
+        sMsg = collectInserts(qry3, sPrjName, inserts, typeIndex);
+        if (sMsg.isEmpty() && !writeRows(sPrjName, inserts))
+            sMsg = kDataError;
+        if (!sMsg.isEmpty()) {
+            undo();
+            return -1;
+        }
+        sCurTypeIndex = typeIndex;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    // The tender database is read only here; closing it lets the project's folder go freely.
+    DisConnectZBDB();
+    return 0;
 }

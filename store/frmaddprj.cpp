@@ -1,0 +1,237 @@
+#include "store/frmaddprj.h"
+
+#include "app/uicolors.h"
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/programfolder.h"
+#include "platform/ziparchive.h"
+#include "store/datamodule.h"
+#include "store/projectname.h"
+#include "store/waitcursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+
+TfrmAddPrj* frmAddPrj = nullptr;
+
+namespace {
+
+const QString kNameHint = QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| ");
+
+QFont designFont() {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(16);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
+    auto* label = new QLabel(caption, owner);
+    label->setObjectName(name);
+    label->setFont(designFont());
+    label->setGeometry(left, top, 80, 21);
+    return label;
+}
+
+TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry, bool enabled) {
+    auto* edit = new TscGPEdit(owner, name);
+    edit->setFont(designFont());
+    edit->setGeometry(geometry);
+    edit->setEnabled(enabled);
+    edit->setToolTip(kNameHint);
+    return edit;
+}
+
+TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
+    auto* button = new TscGPButton(owner, name, caption);
+    button->Tag = tag;
+    button->setFont(designFont());
+    button->resize(114, 40);
+    return button;
+}
+
+void removeTempFolder() {
+    QDir temp(ProgramFolder::file(QStringLiteral("TempZBFile")));
+    if (temp.exists())
+        temp.removeRecursively();
+}
+
+void inform(QWidget* parent, const QString& text, const QString& caption = QString()) {
+    Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+}
+
+} // namespace
+
+TfrmAddPrj::TfrmAddPrj(QWidget* owner) : QDialog(owner) {
+    frmAddPrj = this;
+    setObjectName(QStringLiteral("frmAddPrj"));
+    setWindowTitle(QStringLiteral("新增项目"));
+    setFixedSize(645, 378);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    lbl2 = makeLabel(this, QStringLiteral("lbl2"), QStringLiteral("招标文件："), 30, 30);
+    lbl1 = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("项目名称："), 30, 90);
+    lbl3 = makeLabel(this, QStringLiteral("lbl3"), QStringLiteral("项目类型："), 30, 150);
+    lbl4 = makeLabel(this, QStringLiteral("lbl4"), QStringLiteral("采购方式："), 30, 210);
+    lbl5 = makeLabel(this, QStringLiteral("lbl5"), QStringLiteral("评标办法："), 28, 271);
+
+    edtPrjLJ = makeEdit(this, QStringLiteral("edtPrjLJ"), {116, 27, 403, 40}, false);
+    edtprjname = makeEdit(this, QStringLiteral("edtprjname"), {116, 87, 403, 40}, true);
+    edt1lprjlx = makeEdit(this, QStringLiteral("edt1lprjlx"), {116, 147, 403, 40}, false);
+    edtcgfs = makeEdit(this, QStringLiteral("edtcgfs"), {114, 207, 405, 40}, false);
+    edtpbbf = makeEdit(this, QStringLiteral("edtpbbf"), {114, 267, 405, 40}, false);
+    for (TscGPEdit* edit : {edtPrjLJ, edtprjname, edt1lprjlx, edtcgfs, edtpbbf})
+        edit->installEventFilter(this);
+
+    btn3 = makeButton(this, QStringLiteral("btn3"), QStringLiteral("选择招标文件"), 0);
+    btn3->move(523, 27);
+
+    pnl7 = new TPanel(this, QStringLiteral("pnl7"));
+    pnl7->setGeometry(0, 378 - 58, 645, 58);
+    pnl1 = new TPanel(pnl7, QStringLiteral("pnl1"));
+    pnl1->setGeometry(645 - 284, 0, 284, 58);
+    btn1 = makeButton(pnl1, QStringLiteral("btn1"), QStringLiteral("保存"), 0);
+    btn1->move(16, 9);
+    btn2 = makeButton(pnl1, QStringLiteral("btn2"), QStringLiteral("关闭"), 1);
+    btn2->move(146, 9);
+
+    connect(btn3, &QAbstractButton::clicked, this, &TfrmAddPrj::btn3Click);
+    connect(btn1, &QAbstractButton::clicked, this, &TfrmAddPrj::btn1Click);
+    connect(btn2, &QAbstractButton::clicked, this, &TfrmAddPrj::btn2Click);
+}
+
+TfrmAddPrj::~TfrmAddPrj() {
+    if (frmAddPrj == this)
+        frmAddPrj = nullptr;
+}
+
+void TfrmAddPrj::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmAddPrj::FormShow() {
+    SetComponentStyle(this);
+    edtprjname->setFocus();
+}
+
+// edtprjnameKeyPress, for all five edits: a typed forbidden character is dropped. Pasted text is
+// checked when saving.
+bool TfrmAddPrj::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1 && kPrjNameForbiddenChars.contains(typed.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmAddPrj::CheckPrjName(const QString& name) const {
+    return ::CheckPrjName(name);
+}
+
+void TfrmAddPrj::btn3Click() {
+    const QString file = Dialogs::instance().openFileName(this, QStringLiteral("选择招标文件"),
+                                                          QStringLiteral("*.tFile (*.tFile)"));
+    if (!file.isEmpty()) {
+        sZBFile = QFileInfo(file).absoluteFilePath();
+        edtPrjLJ->setText(QFileInfo(file).fileName());
+        if (ReadZBFileInfo() == -1)
+            inform(this, QStringLiteral("打开招标文件失败"), QStringLiteral("提示"));
+    }
+    edtprjname->setFocus();
+}
+
+int TfrmAddPrj::ReadZBFileInfo() {
+    const QString temp = ProgramFolder::file(QStringLiteral("TempZBFile"));
+    bool unpacked = false;
+    {
+        WaitCursor wait;
+        // The preview reads only the tender database; every member's name is still checked.
+        unpacked = ZipArchive::extract(sZBFile, temp, nullptr, [](const QString& member) {
+            return member == QStringLiteral("Data/SSZBPack.db");
+        });
+    }
+    if (!unpacked)
+        inform(this, QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏"));
+
+    QString msg;
+    if (DM->ConnectZBTempDB(msg) != 0) {
+        inform(this, msg);
+        return -1;
+    }
+    try {
+        DM->qry4.open(QStringLiteral("select * from tPrjBaseInfo"));
+        if (!DM->qry4.eof()) {
+            edtprjname->setText(DM->qry4.asText(QStringLiteral("PrjName")));
+            edt1lprjlx->setText(DM->qry4.asText(QStringLiteral("PrjType")));
+            edtcgfs->setText(DM->qry4.asText(QStringLiteral("PrjWay")));
+            edtpbbf->setText(DM->qry4.asText(QStringLiteral("PBBF")));
+        }
+    } catch (...) {
+        DM->DisConnectZBTempDB();
+        removeTempFolder();
+        throw;
+    }
+    DM->DisConnectZBTempDB();
+    removeTempFolder();
+    return unpacked ? 0 : -1;
+}
+
+void TfrmAddPrj::refuse(const QString& text, bool focusName) {
+    inform(this, text);
+    if (focusName)
+        edtprjname->setFocus();
+    else
+        btn3->setFocus();
+}
+
+void TfrmAddPrj::btn1Click() {
+    const QString name = edtprjname->text().trimmed();
+    if (name.isEmpty())
+        return refuse(QStringLiteral("请输入项目名称"), true);
+    if (edtPrjLJ->text().isEmpty())
+        return refuse(QStringLiteral("请先选择招标文件"), false);
+    DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
+    if (!DM->qryrun.eof())
+        return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
+    if (!CheckPrjName(name))
+        return refuse(QStringLiteral("项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称"),
+                      true);
+    if (!isValidProjectName(name))
+        return refuse(QStringLiteral("项目名称无效，请重新输入项目名称"), true);
+
+    QString msg;
+    int result = -1;
+    try {
+        WaitCursor wait;
+        result = DM->InitTBBase(name, sZBFile, msg);
+    } catch (...) {
+        sCurPrjName.clear();
+        sCurTypeIndex.clear();
+        throw;
+    }
+    if (result != 0) {
+        sCurPrjName.clear();
+        sCurTypeIndex.clear();
+        if (!msg.isEmpty()) {
+            inform(this, msg);
+            edtprjname->setFocus();
+        }
+        return;
+    }
+    accept();
+}
+
+void TfrmAddPrj::btn2Click() {
+    if (!edtprjname->text().trimmed().isEmpty()) {
+        DM->DisConnectZBTempDB();
+        removeTempFolder();
+    }
+    reject();
+}

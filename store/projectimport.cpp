@@ -1,0 +1,278 @@
+#include "store/projectimport.h"
+
+#include "platform/dialogs.h"
+#include "platform/filecopy.h"
+#include "platform/programfolder.h"
+#include "platform/ziparchive.h"
+#include "store/datamodule.h"
+#include "store/projectdelete.h"
+#include "store/projectname.h"
+#include "store/sqlstatements.h"
+#include "store/waitcursor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+#include <optional>
+
+namespace {
+
+const QString kImportFailed = QStringLiteral("导入文件失败");
+
+// One table of the project database: the columns taken over after PrjName, and which hold numbers.
+struct ImportedTable {
+    const char* table;
+    QStringList columns;
+    QStringList numbers;
+};
+
+const QList<ImportedTable>& importedTables() {
+    static const QList<ImportedTable> tables = {
+        {"tFile", {"FileName", "FileType", "FileZTType", "FilePath", "FileBZ"}, {"FileType", "FileZTType"}},
+        {"tOpenBidSet",
+         {"NodeName", "ControlName", "ControlCaption", "ControlType", "DataType", "IsTBBJ", "NodeData"},
+         {"IsTBBJ"}},
+        {"tPassReview", {"psType", "psElement", "Location"}, {}},
+        {"tZBSourceInfo", {"NodeName", "NodeCaption", "NodeData", "ControlType"}, {"ControlType"}},
+        {"tScoringReview", {"pfType", "pfElement", "Location"}, {}},
+    };
+    return tables;
+}
+
+QString insertText(const QString& table, const QStringList& columns) {
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    return QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+struct ListedFile {
+    QString fileName;
+    qint64 kind; // FileZTType: 0 tender, 1 bid
+};
+
+// A stored path of a project's file must stay inside that project's folder.
+bool staysInProject(const QString& filePath, const QString& name) {
+    const QString path = ZipArchive::safeMemberPath(filePath);
+    return !path.isEmpty() && path.startsWith(QStringLiteral("Project/") + name + QLatin1Char('/'));
+}
+
+QString uniqueFolder(const QString& parent, const QString& base) {
+    QString candidate = parent + base;
+    for (int i = 1; QFileInfo::exists(candidate); ++i)
+        candidate = parent + base + QString::number(i);
+    return candidate;
+}
+
+// Moves every file below `from` to the same place below `to`, replacing files of the same names.
+// Files that cannot be moved stay behind, unreported.
+void mergeInto(const QString& from, const QString& to) {
+    const QDir root(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + root.relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        moveFileReplacing(file, target);
+    }
+}
+
+void inform(QWidget* parent, const QString& text) {
+    Dialogs::instance().message(parent, text, QStringLiteral("提示"), MsgIcon::Information, MsgButtons::Ok,
+                                MsgResult::Ok);
+}
+
+// Disconnects the project database and removes the temporary folder however the import ends.
+struct ImportCleanup {
+    QString folder;
+    ~ImportCleanup() {
+        DM->DisConnectExportDB();
+        QDir dir(folder);
+        if (dir.exists())
+            dir.removeRecursively();
+    }
+};
+
+} // namespace
+
+QString importFolderName(const QDateTime& at) {
+    return at.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
+}
+
+int UnzipFile(const QString& archivePath, const QString& targetFolder) {
+    return ZipArchive::extract(archivePath, targetFolder) ? 0 : -1;
+}
+
+void OpenExportQuery(const QString& sql) {
+    DM->qryexport.close();
+    DM->qryexport.open(sql);
+}
+
+int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QString& tenderFolder,
+                  bool replaceExisting, const QString& workFolder, QString& sMsg) {
+    sMsg.clear();
+    try {
+        // 1. The rows, read whole before anything is written.
+        OpenExportQuery(QStringLiteral("select * from tPrjBaseInfo"));
+        if (DM->qryexport.eof())
+            return 0;
+        TQuery& q = DM->qryexport;
+        SqlStatements inserts;
+        // Only the row whose name was checked is taken over.
+        inserts.push_back(
+            {QStringLiteral("insert into tPrjBaseInfo(PrjName,PrjType,PrjWay,PBBF,CreateTime,TypeIndex) "
+                            "values (?,?,?,?,?,?)"),
+             {sPrjName, q.asText(QStringLiteral("PrjType")), q.asText(QStringLiteral("PrjWay")),
+              q.asText(QStringLiteral("PBBF")), q.asText(QStringLiteral("CreateTime")),
+              q.asText(QStringLiteral("TypeIndex"))}});
+        QList<ListedFile> files;
+        for (const ImportedTable& t : importedTables()) {
+            const QString table = QLatin1String(t.table);
+            OpenExportQuery(QStringLiteral("select * from ") + table);
+            const QString sql = insertText(table, QStringList{QStringLiteral("PrjName")} + t.columns);
+            for (; !q.eof(); q.next()) {
+                SqlParams values{sPrjName};
+                for (const QString& column : t.columns) {
+                    const QString text = q.asText(column);
+                    values.push_back(t.numbers.contains(column) ? SqlValue::number(text) : SqlValue(text));
+                }
+                inserts.push_back({sql, values});
+                if (table == QStringLiteral("tFile")) {
+                    const QString fileName = q.asText(QStringLiteral("FileName"));
+                    if (!isBareFileName(fileName)) {
+                        sMsg = kImportFailed + QStringLiteral("[项目文件含有无效的文件名称]");
+                        return -1;
+                    }
+                    if (!staysInProject(q.asText(QStringLiteral("FilePath")), sPrjName)) {
+                        sMsg = kImportFailed + QStringLiteral("[项目文件含有无效的文件路径]");
+                        return -1;
+                    }
+                    files.append({fileName, q.asInteger(QStringLiteral("FileZTType"))});
+                }
+            }
+        }
+        DM->qryexport.close();
+
+        // 2. The new folder, put together in the temporary folder.
+        const QString staged = uniqueFolder(workFolder, QStringLiteral("~新项目"));
+        const QString stagedBid = staged + QStringLiteral("/TBFile/File/");
+        const QString stagedTender = staged + QStringLiteral("/ZBFile/File/");
+        if (!QDir().mkpath(stagedBid) || !QDir().mkpath(stagedTender)) {
+            sMsg = kImportFailed;
+            return -1;
+        }
+        for (const ListedFile& f : files) {
+            const QString from = (f.kind == 0   ? tenderFolder
+                                  : f.kind == 1 ? bidFolder
+                                                : QString()) +
+                                 f.fileName;
+            if ((f.kind == 0 || f.kind == 1) && QFileInfo(from).isFile())
+                moveFileReplacing(from, (f.kind == 0 ? stagedTender : stagedBid) + f.fileName);
+        }
+
+        // 3. The rows, all or nothing; an existing project's rows go in the same transaction.
+        if (!DM->baseDb()) {
+            sMsg = kImportFailed;
+            return -1;
+        }
+        {
+            SQLite::Transaction transaction(*DM->baseDb());
+            if (replaceExisting && !deleteProjectRows(sPrjName)) {
+                sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
+                return -1;
+            }
+            for (const SqlStatement& s : inserts) {
+                if (!DM->ExcSQL(s.sql, s.params)) {
+                    sMsg = kImportFailed;
+                    return -1;
+                }
+            }
+            transaction.commit();
+        }
+
+        // 4. The folder, once the rows are in.
+        const QString target = projectFolder(sPrjName);
+        QDir().mkpath(ProgramFolder::file(QStringLiteral("Project")));
+        if (replaceExisting || !QFileInfo::exists(target)) {
+            if (QFileInfo::exists(target) &&
+                !QDir().rename(target, uniqueFolder(workFolder, QStringLiteral("~原项目"))))
+                QDir(target).removeRecursively();
+            if (!QDir().rename(staged, target))
+                mergeInto(staged, target);
+        } else {
+            mergeInto(staged, target); // a folder left over without rows is reused
+        }
+    } catch (const std::exception&) {
+        if (sMsg.isEmpty())
+            sMsg = kImportFailed;
+        return -1;
+    }
+    return 0;
+}
+
+bool importProjectFile(QWidget* parent, const QString& fileName) {
+    const QString tmp = ProgramFolder::path() + QLatin1Char('/') +
+                        importFolderName(QDateTime::currentDateTime()) + QLatin1Char('/');
+    QDir().mkpath(tmp);
+    ImportCleanup cleanup{tmp};
+
+    int unzipped = -1;
+    {
+        WaitCursor wait;
+        unzipped = UnzipFile(fileName, tmp);
+    }
+    if (unzipped != 0) {
+        inform(parent, QStringLiteral("导入文件失败[解压缩文件失败]"));
+        return false;
+    }
+    const QString data = tmp + QStringLiteral("TBFile/Data/");
+    const QString bid = tmp + QStringLiteral("TBFile/File/");
+    const QString tender = tmp + QStringLiteral("ZBFile/File/");
+    if (!QFileInfo::exists(data + QStringLiteral("STZBPack.db"))) {
+        inform(parent, QStringLiteral("导入文件失败[未发现数据文件]"));
+        return false;
+    }
+    if (DM->ConnectExportDB(data + QStringLiteral("STZBPack.db")) != 0) {
+        inform(parent, QStringLiteral("导入文件失败[连接导入数据失败]"));
+        return false;
+    }
+    OpenExportQuery(QStringLiteral("select PrjName from tPrjBaseInfo"));
+    if (DM->qryexport.eof()) {
+        inform(parent, QStringLiteral("导入文件失败[未发现投标项目]"));
+        return false;
+    }
+    const QString name = DM->qryexport.asText(QStringLiteral("PrjName"));
+    if (!isValidProjectName(name)) {
+        inform(parent, QStringLiteral("导入文件失败[项目名称无效]"));
+        return false;
+    }
+    if (name == sCurPrjName) {
+        inform(parent, QStringLiteral("导入文件失败[该项目已被打开，不允许导入]"));
+        return false;
+    }
+    const bool exists =
+        DM->RunSQL(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"), {name}) &&
+        !DM->qryrun.eof();
+    if (exists && Dialogs::instance().message(
+                      parent, QStringLiteral("项目[") + name + QStringLiteral("]已经存在，是否要重新导入？"),
+                      QStringLiteral("提示"), MsgIcon::Information, MsgButtons::YesNo,
+                      MsgResult::Yes) != MsgResult::Yes)
+        return false;
+
+    QString msg;
+    int imported = -1;
+    {
+        WaitCursor wait;
+        imported = ImportPrjData(name, bid, tender, exists, tmp, msg);
+    }
+    if (imported != 0) {
+        inform(parent, msg.isEmpty() ? kImportFailed : msg);
+        return false;
+    }
+    inform(parent, QStringLiteral("导入文件成功"));
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The nine characters that a project name may not hold: / \ : * ? " < > |
+extern const QString kPrjNameForbiddenChars;
+
+// True when the name holds none of the nine characters.
+bool CheckPrjName(const QString& name);
+
+// A name that may name a project everywhere, its folder under Project\ included: trimmed, not empty,
+// none of the nine characters, no control characters, and neither "." nor "..".
+bool isValidProjectName(const QString& name);
+
+// A file name taken from a package or a project file: a bare name that stays in its folder.
+bool isBareFileName(const QString& name);

@@ -1,0 +1,302 @@
+#include "platform/ziparchive.h"
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/rawzip.h"
+#include "tests/support/tenderpackage.h"
+#include "tests/support/testmain.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+
+namespace {
+
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// Every row of the six tables that a creation writes, for one project.
+QList<QStringList> projectRows(const ProgramFixture& fx, const QString& name) {
+    QList<QStringList> rows;
+    for (const char* table :
+         {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
+        rows += dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                       QStringLiteral("select '") + QLatin1String(table) + QStringLiteral("', * from ") +
+                           QLatin1String(table) + QStringLiteral(" where PrjName=?"),
+                       {name});
+    return rows;
+}
+
+} // namespace
+
+class TestInitTBBase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+    void createsProjectFromPackage();
+    void onlyFirstProjectRowAndEmptyInformation();
+    void failuresLeaveNothingBehind_data();
+    void failuresLeaveNothingBehind();
+    void failureKeepsFolderThatExistedBefore();
+    void readsGbkNamedPackage();
+    void refusesHostilePackage_data();
+    void refusesHostilePackage();
+};
+
+void TestInitTBBase::createsProjectFromPackage() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    TenderPackage p = TenderPackage::sample();
+    p.passReview.append({QStringLiteral("资格性审查"), QStringLiteral("供应商's 资质")});
+    p.documents[1].fileName = QStringLiteral("投标文件'模板.pdf");
+    const QString package = dir.filePath(QStringLiteral("sample.tFile"));
+    p.write(package);
+
+    const QString name = QStringLiteral("张三's 项目");
+    QString msg;
+    QCOMPARE(DM->InitTBBase(name, package, msg), 0);
+    QVERIFY(msg.isEmpty());
+    QCOMPARE(sCurPrjName, name);
+    QCOMPARE(sCurTypeIndex, QStringLiteral("1"));
+
+    const QString base = fx.file(QStringLiteral("DB/SSTBBase.db"));
+    QCOMPARE(
+        dbRows(base,
+               QStringLiteral("select PrjName,PrjType,PrjWay,PBBF,CreateTime,TypeIndex from tPrjBaseInfo")),
+        (QList<QStringList>{{name, p.prjType, p.prjWay, p.pbbf,
+                             QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")), p.typeIndex}}));
+
+    QList<QStringList> files;
+    for (const auto& d : p.documents)
+        files.append({name, QStringLiteral("0"), d.fileName, d.fileType,
+                      QStringLiteral("Project\\") + name + QStringLiteral("\\ZBFile\\File\\") + d.fileName,
+                      d.fileBZ, QStringLiteral("integer")});
+    QCOMPARE(dbRows(base, QStringLiteral("select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ,"
+                                         "typeof(FileType) from tFile order by rowid")),
+             files);
+
+    QList<QStringList> pass;
+    for (const auto& r : p.passReview)
+        pass.append({name, r.type, r.element, QString()});
+    QCOMPARE(dbRows(base, QStringLiteral(
+                              "select PrjName,psType,psElement,Location from tPassReview order by rowid")),
+             pass);
+    QCOMPARE(dbRows(base, QStringLiteral("select count(*) from tScoringReview where PrjName=?"), {name}),
+             (QList<QStringList>{{QString::number(p.scoringReview.size())}}));
+
+    // Bid-opening rows are numbered in the order read; ControlType 1 is a memo.
+    QList<QStringList> openBid;
+    for (int i = 0; i < p.openBid.size(); ++i) {
+        const bool memo = p.openBid[i].controlType == QStringLiteral("1");
+        openBid.append({QStringLiteral("Col%1").arg(i),
+                        (memo ? QStringLiteral("mmoCol%1") : QStringLiteral("edtCol%1")).arg(i),
+                        p.openBid[i].caption, memo ? QStringLiteral("TRZMemo") : QStringLiteral("TRZEdit"),
+                        p.openBid[i].dataType, p.openBid[i].isTBBJ, QString()});
+    }
+    QCOMPARE(
+        dbRows(base, QStringLiteral("select NodeName,ControlName,ControlCaption,ControlType,DataType,IsTBBJ,"
+                                    "NodeData from tOpenBidSet order by rowid")),
+        openBid);
+
+    QList<QStringList> info;
+    for (const auto& s : p.sourceInfo)
+        info.append({s.nodeName, s.caption, s.data, s.controlType});
+    QCOMPARE(
+        dbRows(base, QStringLiteral("select NodeName,NodeCaption,NodeData,ControlType from tZBSourceInfo "
+                                    "order by rowid")),
+        info);
+
+    // The package is unpacked whole into the project's ZBFile folder.
+    const QString zb = fx.file(QStringLiteral("Project/") + name + QStringLiteral("/ZBFile"));
+    QStringList expected{QStringLiteral("Data/SSZBPack.db")};
+    for (const auto& d : p.documents)
+        expected.append(QStringLiteral("File/") + d.fileName);
+    expected.sort();
+    QCOMPARE(filesBelow(zb), expected);
+    QFile doc(zb + QStringLiteral("/File/招标文件.pdf"));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    QCOMPARE(doc.readAll(), p.documents[0].content);
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))));
+}
+
+void TestInitTBBase::onlyFirstProjectRowAndEmptyInformation() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    TenderPackage p = TenderPackage::sample();
+    p.sourceInfo.clear();
+    p.writeContent(dir.filePath(QStringLiteral("content")));
+    {
+        SQLite::Database db(dir.filePath(QStringLiteral("content/Data/SSZBPack.db")).toStdString(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("insert into tPrjBaseInfo(PrjName,PrjType,PrjWay,PBBF,TypeIndex) values "
+                "('第二','二','二','二','9')");
+    }
+    const QString package = dir.filePath(QStringLiteral("two rows.tFile"));
+    QVERIFY(ZipArchive::zipFolder(dir.filePath(QStringLiteral("content")), package));
+
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("项目A"), package, msg), 0);
+    QCOMPARE(sCurTypeIndex, QStringLiteral("1"));
+    const QString base = fx.file(QStringLiteral("DB/SSTBBase.db"));
+    QCOMPARE(dbRows(base, QStringLiteral("select PrjName,PrjType from tPrjBaseInfo")),
+             (QList<QStringList>{{QStringLiteral("项目A"), p.prjType}}));
+    QVERIFY(dbRows(base, QStringLiteral("select * from tZBSourceInfo")).isEmpty());
+}
+
+void TestInitTBBase::failuresLeaveNothingBehind_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("no project row") << 0 << QStringLiteral("招标文件未找到项目信息，请确认招标文件是否正确")
+                                    << false;
+    QTest::newRow("no files") << 1 << QStringLiteral("招标文件未找到文件信息，请确认招标文件是否正确")
+                              << false;
+    QTest::newRow("no preliminary items")
+        << 2 << QStringLiteral("招标文件未找到初步评审信息，请确认招标文件是否正确") << false;
+    QTest::newRow("no scoring items")
+        << 3 << QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确") << false;
+    QTest::newRow("no bid-opening rows")
+        << 4 << QStringLiteral("招标文件未找到开标一览表信息，请确认招标文件是否正确") << false;
+    QTest::newRow("non-numeric FileType") << 5 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
+    QTest::newRow("empty FileType") << 6 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
+    QTest::newRow("non-numeric IsTBBJ, late in the inserts")
+        << 7 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
+    QTest::newRow("FileName with a folder")
+        << 8 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏") << false;
+    QTest::newRow("no package") << 9 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏")
+                                << false;
+    QTest::newRow("no tender database") << 10 << QStringLiteral("连接招标文件数据库失败") << false;
+}
+
+void TestInitTBBase::failuresLeaveNothingBehind() {
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, logged);
+    ProgramFixture fx;
+    QTemporaryDir dir;
+
+    // Another project whose rows must stay as they are.
+    const QString good = dir.filePath(QStringLiteral("good.tFile"));
+    TenderPackage::sample().write(good);
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("已有项目"), good, msg), 0);
+    const QList<QStringList> before = projectRows(fx, QStringLiteral("已有项目"));
+
+    TenderPackage p = TenderPackage::sample();
+    switch (fault) {
+    case 0:
+        p.withProjectRow = false;
+        break;
+    case 1:
+        p.documents.clear();
+        break;
+    case 2:
+        p.passReview.clear();
+        break;
+    case 3:
+        p.scoringReview.clear();
+        break;
+    case 4:
+        p.openBid.clear();
+        break;
+    case 5:
+        p.documents[1].fileType = QStringLiteral("模板");
+        break;
+    case 6:
+        p.documents[2].fileType = QString();
+        break;
+    case 7:
+        p.openBid.last().isTBBJ = QStringLiteral("是");
+        break;
+    case 8:
+        p.documents[0].fileName = QStringLiteral("../../招标文件.pdf");
+        p.documents[0].inArchive = false;
+        break;
+    default:
+        break;
+    }
+    QString package = dir.filePath(QStringLiteral("bad.tFile"));
+    if (fault == 9)
+        package = dir.filePath(QStringLiteral("missing.tFile"));
+    else if (fault == 10)
+        RawZip::write(package, {{"File/招标文件.pdf", "pdf", true}});
+    else
+        p.write(package);
+
+    const QString name = QStringLiteral("新项目");
+    QCOMPARE(DM->InitTBBase(name, package, msg), -1);
+    QCOMPARE(msg, message);
+    QVERIFY(projectRows(fx, name).isEmpty());
+    QCOMPARE(projectRows(fx, QStringLiteral("已有项目")), before);
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/") + name)));
+    QCOMPARE(fx.todaysLog().contains(QStringLiteral("insert into")), logged);
+}
+
+void TestInitTBBase::failureKeepsFolderThatExistedBefore() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    fx.writeFile(QStringLiteral("Project/旧文件夹/TBFile/File/保留.pdf"), QByteArray("keep"));
+    TenderPackage p = TenderPackage::sample();
+    p.openBid.clear();
+    const QString package = dir.filePath(QStringLiteral("p.tFile"));
+    p.write(package);
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("旧文件夹"), package, msg), -1);
+    QCOMPARE(filesBelow(fx.file(QStringLiteral("Project/旧文件夹"))),
+             QStringList{QStringLiteral("TBFile/File/保留.pdf")});
+}
+
+void TestInitTBBase::readsGbkNamedPackage() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const TenderPackage p = TenderPackage::sample();
+    const QString package = dir.filePath(QStringLiteral("gbk.tFile"));
+    RawZip::write(package, p.rawMembers(true));
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("GBK项目"), package, msg), 0);
+    for (const auto& d : p.documents)
+        QVERIFY2(QFileInfo::exists(fx.file(QStringLiteral("Project/GBK项目/ZBFile/File/") + d.fileName)),
+                 qPrintable(d.fileName));
+}
+
+void TestInitTBBase::refusesHostilePackage_data() {
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<quint32>("mode");
+    QTest::newRow("parent folder") << QByteArray("../../../escaped.txt") << quint32(0100644);
+    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-escaped.txt") << quint32(0100644);
+    QTest::newRow("link") << QByteArray("File/link") << quint32(0120777);
+}
+
+void TestInitTBBase::refusesHostilePackage() {
+    QFETCH(QByteArray, member);
+    QFETCH(quint32, mode);
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    QList<RawZip::Member> members = TenderPackage::sample().rawMembers(false);
+    RawZip::Member bad{member, mode == 0120777 ? QByteArray("../../..") : QByteArray("escaped"), true};
+    bad.unixMode = mode;
+    members.insert(1, bad);
+    const QString package = dir.filePath(QStringLiteral("hostile.tFile"));
+    RawZip::write(package, members);
+    const QStringList before = filesBelow(fx.path());
+
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("危险"), package, msg), -1);
+    QCOMPARE(msg, QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏"));
+    QCOMPARE(filesBelow(fx.path()), before);
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/危险"))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-escaped.txt")));
+    QVERIFY(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select * from tPrjBaseInfo"))
+                .isEmpty());
+}
+
+VELMORANT_TEST_MAIN(TestInitTBBase)
+#include "tst_initbase.moc"

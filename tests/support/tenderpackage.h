@@ -1,0 +1,116 @@
+#pragma once
+
+#include "tests/support/rawzip.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Builds real tender packages (".tFile"): an SQLite tender database Data/SSZBPack.db with the tender's
+// tables and the documents under File/, zipped. The tests, the benchmarks and the demo's sample
+// package all come from here.
+struct TenderPackage {
+    struct Document {
+        QString fileName;
+        QString fileType = QStringLiteral("0"); // written as given, so tests can store a bad value
+        QString fileBZ;
+        QByteArray content;     // used when randomBytes is 0
+        qint64 randomBytes = 0; // incompressible content of this size, written in blocks
+        bool inArchive = true;  // false: listed in tFile but missing from File/
+    };
+    struct ReviewItem {
+        QString type;
+        QString element;
+    };
+    struct OpenBidColumn {
+        QString caption; // KBCol
+        QString controlType = QStringLiteral("0");
+        QString dataType;
+        QString isTBBJ = QStringLiteral("0");
+    };
+    struct SourceField {
+        QString nodeName;
+        QString caption;
+        QString data;
+        QString controlType = QStringLiteral("0");
+    };
+
+    QString prjName;
+    QString prjType;
+    QString prjWay;
+    QString pbbf;
+    QString typeIndex;
+    bool withProjectRow = true;
+    QList<Document> documents;
+    QList<ReviewItem> passReview;
+    QList<ReviewItem> scoringReview;
+    QList<OpenBidColumn> openBid;
+    QList<SourceField> sourceInfo;
+
+    // A small, realistic tender of a hospital's consumables procurement (the demo's sample).
+    static TenderPackage sample();
+    // A large tender for the benchmarks: documentCount incompressible documents of documentBytes in all.
+    static TenderPackage large(int reviewItems, int openBidRows, qint64 documentBytes, int documentCount);
+
+    // Writes the unpacked package (Data/SSZBPack.db and File/) into folder.
+    void writeContent(const QString& folder) const;
+    // Writes the ".tFile" with the program's zip writer (UTF-8 names with the flag, deflate).
+    void write(const QString& path) const;
+    // The members of the package as they would be zipped, names encoded in GBK without the UTF-8 flag
+    // when gbkNames is set (as written on Chinese Windows); for RawZip::write.
+    QList<RawZip::Member> rawMembers(bool gbkNames) const;
+};
+
+// Builds project files (".bxFile") as an export writes them: TBFile/Data/STZBPack.db with the
+// project's rows and the listed files under TBFile/File/ and ZBFile/File/.
+struct ProjectFile {
+    struct FileRow {
+        QString fileName;
+        QString fileType = QStringLiteral("0");
+        QString fileZTType = QStringLiteral("0");
+        QString filePath; // empty: the usual stored path
+        QString fileBZ;
+        QByteArray content;
+        bool inArchive = true;
+    };
+    struct OpenBidRow {
+        QString nodeName;
+        QString controlName;
+        QString caption;
+        QString controlType;
+        QString dataType;
+        QString isTBBJ = QStringLiteral("0");
+        QString nodeData;
+    };
+    struct ReviewRow {
+        QString type;
+        QString element;
+        QString location;
+    };
+    struct SourceRow {
+        QString nodeName;
+        QString caption;
+        QString data;
+        QString controlType = QStringLiteral("0");
+    };
+
+    QString prjName;
+    QString prjType;
+    QString prjWay;
+    QString pbbf;
+    QString createTime;
+    QString typeIndex;
+    bool withProjectRow = true;
+    QList<FileRow> files;
+    QList<OpenBidRow> openBid;
+    QList<ReviewRow> passReview;
+    QList<ReviewRow> scoringReview;
+    QList<SourceRow> sourceInfo;
+
+    // A small project with a bid document and a tender document.
+    static ProjectFile sample(const QString& name);
+    void write(const QString& path) const;
+};
+
+// A small but real PDF document with the given lines of text.
+QByteArray makePdf(const QString& title, const QStringList& lines);
