@@ -1,5 +1,305 @@
 #include "workspace/frmmain.h"
 
+#include "app/frmsoftset.h"
+#include "app/uicolors.h"
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/memtable.h"
+#include "platform/programfolder.h"
+#include "platform/shellopen.h"
+#include "platform/tcolor.h"
+#include "store/datamodule.h"
+#include "store/frmprjinfo.h"
+#include "store/settings.h"
+#include "workspace/checkthread.h"
+#include "workspace/templateforms.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextEdit>
+#include <QToolButton>
+
 TfrmMain* frmMain = nullptr;
 
-TfrmMain::TfrmMain(QWidget* owner) : QWidget(owner) { setObjectName(QStringLiteral("frmMain")); }
+namespace {
+const QStringList kSectionNames = {QStringLiteral("scbtnXMXX"),   QStringLiteral("scbtnZBWJ"),
+                                   QStringLiteral("scbtnZBWJFJ"), QStringLiteral("scbtnTBWJ"),
+                                   QStringLiteral("scbtnTBWJFJ"), QStringLiteral("scbtnKBYLB"),
+                                   QStringLiteral("scbtnSCTBWJ")};
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("frmMain"));
+    {
+        const std::lock_guard<std::mutex> guard(mainWindowLock());
+        if (!frmMain)
+            frmMain = this;
+    }
+    buildLayout();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+    const std::lock_guard<std::mutex> guard(mainWindowLock());
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate() {
+    setWindowTitle(rFileSetInfo.MainName);
+    TZIndex = -1;
+    sTZTJ.clear();
+    YMList.clear();
+    InitGridText();
+    for (TscGPButton* b : m_sectionButtons)
+        connect(b, &TscGPButton::clicked, this, [this, b] { ToolBtnClick(b); });
+
+    connect(btn18, &QToolButton::clicked, this, &TfrmMain::btn18Click);
+    connect(btnbz, &QToolButton::clicked, this, &TfrmMain::btnbzClick);
+    connect(btn12, &QToolButton::clicked, this, &TfrmMain::btn12Click);
+    connect(btnabt, &QToolButton::clicked, this, &TfrmMain::btnabtClick);
+    connect(btn14, &TscGPButton::clicked, this, &TfrmMain::btn14Click);
+
+    connect(btn3, &TscGPButton::clicked, this, &TfrmMain::btn3Click);
+    connect(btn4, &TscGPButton::clicked, this, &TfrmMain::btn4Click);
+    connect(cxgrdbtblvw1, &QAbstractItemView::doubleClicked, this, &TfrmMain::cxgrdbtblvw1CellDblClick);
+    connect(btn1, &TscGPButton::clicked, this, &TfrmMain::btn1Click);
+    connect(btn10, &TscGPButton::clicked, this, &TfrmMain::btn10Click);
+    connect(btn11, &TscGPButton::clicked, this, &TfrmMain::btn11Click);
+    connect(cxgrdbtblvwGrid4DBTableView1, &QAbstractItemView::doubleClicked, this,
+            &TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick);
+
+    connect(scLabel1, &QLabel::linkActivated, this, [this] { btn5Click(); });
+    connect(btn5, &TscGPButton::clicked, this, &TfrmMain::btn5Click);
+    connect(btn6, &TscGPButton::clicked, this, &TfrmMain::btn6Click);
+    connect(btn7, &TscGPButton::clicked, this, &TfrmMain::btn7Click);
+    connect(btn8, &TscGPButton::clicked, this, &TfrmMain::btn8Click);
+    connect(cxgrdbtblvwGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+            &TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick);
+
+    connect(btnyl, &TscGPButton::clicked, this, &TfrmMain::btnylClick);
+    connect(btnsc, &TscGPButton::clicked, this, &TfrmMain::btnscClick);
+    connectViewers();
+}
+
+void TfrmMain::FormShow() {
+    iCheck = true;
+    scbtnXMXX->setFocus();
+    lblPrjName->setText(sCurPrjName);
+    CheckThread::launch();
+    if (bPrjChanged)
+        LoadPrjData(true);
+    SetComponentStyle(this);
+    ToolBtnClick(scbtnXMXX);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormCloseQuery(bool& CanClose) {
+    CanClose = false;
+    if (Dialogs::instance().message(this, QStringLiteral("确定要退出系统吗？"), QStringLiteral("提示"),
+                                    MsgIcon::Information, MsgButtons::OkCancel,
+                                    MsgResult::Cancel) != MsgResult::Ok)
+        return;
+    SaveKBYLB();
+    SaveTBWJ();
+    CanClose = true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Stays open unless the question was confirmed and both saves went through: a save that fails
+    // raises, and its message is shown while the window keeps the bidder's work.
+    event->ignore();
+    bool canClose = false;
+    FormCloseQuery(canClose);
+    if (!canClose)
+        return;
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose() {
+    // The window is freed once closed (WA_DeleteOnClose, set by the program start); that ends the program.
+}
+
+void TfrmMain::FormDestroy() {
+    YMList.clear();
+}
+
+bool TfrmMain::event(QEvent* event) {
+    if (event->type() == CheckSigEvent::kType) {
+        CheckSig(*static_cast<CheckSigEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TfrmMain::CheckSig(const CheckSigEvent& Message) {
+    if (Message.WParam != kCheckSigFailed)
+        return;
+    iCheck = false;
+    showInfo(this, QStringLiteral("检测到尚未安装电子签章，请先安装电子签章"));
+}
+
+bool TfrmMain::viewerInstalled() {
+    if (iCheck)
+        return true;
+    showInfo(
+        this,
+        QStringLiteral(
+            "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具"));
+    return false;
+}
+
+void TfrmMain::ToolBtnClick(QObject* Sender) {
+    const int n = Sender ? int(kSectionNames.indexOf(Sender->objectName())) + 1 : 0;
+    if (n == 0)
+        return;
+    ShowEditPanel(n);
+    SetToolBtnColor(n);
+    if (n == 2)
+        LoadZBWJ();
+    else if (n == 4)
+        LoadTBWJ();
+    else if (n == 7)
+        redtDB->clear();
+    SaveTBWJ();
+    SaveKBYLB();
+    if (n == 3)
+        cxGrid1->setFocus();
+    else if (n == 5)
+        cxGrid4->setFocus();
+}
+
+void TfrmMain::ShowEditPanel(int n) {
+    for (TPanel* page : m_pages)
+        page->hide();
+    if (n >= 1 && n <= m_pages.size())
+        m_pages.at(n - 1)->show();
+}
+
+void TfrmMain::SetToolBtnColor(int n) {
+    for (TscGPButton* b : m_sectionButtons) {
+        b->Options.NormalColor = TColor::clNone;
+        b->Options.FontNormalColor = TColor::clBtnText;
+        b->Options.FontFocusedColor = TColor::clBtnText;
+        b->update();
+    }
+    if (n >= 1 && n <= m_sectionButtons.size()) {
+        TscGPButton* b = m_sectionButtons.at(n - 1);
+        b->Options.NormalColor = TColor::accent;
+        b->Options.FontNormalColor = TColor::clWhite;
+        b->Options.FontFocusedColor = TColor::clWhite;
+    }
+}
+
+int TfrmMain::shownSection() const {
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (!m_pages.at(i)->isHidden())
+            return i + 1;
+    }
+    return 0;
+}
+
+void TfrmMain::LoadPrjData(bool ascending) {
+    ShowFilePanels();
+    scrlbx1->hide();
+    ClearScrollBox(scrlbx1);
+    CreateXMXXControls(this, ascending, scrlbx1);
+    LoadZBSourceInfo();
+    scrlbx1->show();
+    scrlbxkbyl->hide();
+    ClearScrollBox(scrlbxkbyl);
+    CreateKBYLBControls(this, scrlbxkbyl);
+    LoadKBYLB();
+    scrlbxkbyl->show();
+    LoadTBFJList();
+    LoadZBFJList();
+    ToolBtnClick(scbtnXMXX);
+    redtDB->clear();
+}
+
+void TfrmMain::ShowFilePanels() {
+    for (TPanel* p : {pnl6, pnl7, pnl12, pnl13})
+        p->show();
+}
+
+void TfrmMain::InitGridText() {
+    cxgrdbtblvw1->noDataText.clear();
+    cxgrdbtblvwGrid4DBTableView1->noDataText.clear();
+}
+
+void TfrmMain::btn18Click() {
+    // The project list may delete or replace the files the viewers show: they let go of them first.
+    releaseViewers();
+    {
+        TfrmPrjInfo list(this);
+        if (list.exec() == QDialog::Accepted) {
+            lblPrjName->setText(sCurPrjName);
+            if (bPrjChanged)
+                LoadPrjData(true);
+        }
+    }
+    // Without a rebuild the section shown gets its document back.
+    if (shownSection() == 2)
+        LoadZBWJ();
+    else if (shownSection() == 4)
+        LoadTBWJ();
+    pnl5->setFocus();
+}
+
+void TfrmMain::btnbzClick() {
+    {
+        TfrmSoftSet settings(this);
+        settings.exec();
+    }
+    pnl5->setFocus();
+}
+
+void TfrmMain::btn12Click() {
+    for (const QString& name : {QStringLiteral("help/help.pdf"), QStringLiteral("help/help.docx"),
+                                QStringLiteral("help/help.doc")}) {
+        const QString path = ProgramFolder::file(name);
+        if (QFileInfo(path).isFile()) {
+            Shell::openDocument(path);
+            break;
+        }
+    }
+    pnl5->setFocus();
+}
+
+void TfrmMain::btnabtClick() {
+    close();
+}
+
+void TfrmMain::LoadZBSourceInfo() {
+    ::LoadZBSourceInfo(this);
+}
+
+void TfrmMain::LoadKBYLB() {
+    ::LoadKBYLB(this);
+}
+
+void TfrmMain::SaveKBYLB() {
+    ::SaveKBYLB(this);
+}
+
+void TfrmMain::btn14Click() {
+    SavePrjSourceInfo(this);
+}
+
+void TfrmMain::ComboBox1Select(QObject* Sender) {
+    if (auto* combo = qobject_cast<QComboBox*>(Sender))
+        ::ComboBox1Select(this, combo);
+}
+
+bool TfrmMain::EditOnKeyPress(QKeyEvent* Key) {
+    return ::EditOnKeyPress(Key);
+}

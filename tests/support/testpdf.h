@@ -1,0 +1,51 @@
+#pragma once
+
+// PDF files for viewer tests and benchmarks, made with QPdfWriter at test time.
+
+#include <QColor>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+namespace TestPdf {
+
+// The square drawn on every page, in points from the page's top-left corner.
+inline QRectF markRect() {
+    return {100, 100, 50, 50};
+}
+
+// An A4 document of `pages` pages (595 x 842 points), each with a black square at markRect().
+inline bool write(const QString& path, int pages) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.fillRect(markRect(), Qt::black);
+        // A stripe whose length tells the pages apart.
+        painter.fillRect(QRectF(20, 800, 5 + (page % 100) * 5, 10), Qt::gray);
+    }
+    return painter.end();
+}
+
+// Runs the qpdf command line tool; returns its exit code.
+inline int qpdfTool(const QStringList& arguments, QString* output = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("qpdf"), arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return process.exitCode();
+}
+
+} // namespace TestPdf

@@ -1,0 +1,306 @@
+// The main window: sections, the viewer probe, help, exit, and the three document viewers.
+
+#include "platform/components.h"
+#include "platform/pdfseals.h"
+#include "platform/spaddin.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "platform/tcolor.h"
+#include "store/datamodule.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+#include "tests/support/testpdf.h"
+#include "workspace/checkthread.h"
+#include "workspace/frmmain.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+const QString kProject = QStringLiteral("演示项目");
+const QString kTenderPath = QStringLiteral("Project\\演示项目\\ZBFile\\File\\招标文件.pdf");
+const QString kBidPath = QStringLiteral("Project\\演示项目\\TBFile\\File\\投标文件_标准.pdf");
+const QString kMissingSeal = QStringLiteral("检测到尚未安装电子签章，请先安装电子签章");
+const QString kRefusal = QStringLiteral(
+    "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
+} // namespace
+
+// Stands in for the desktop's file opener.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+public Q_SLOTS:
+    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
+};
+
+class TestFrmMain : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> fixture;
+    std::unique_ptr<TfrmMain> window;
+
+    void addFileRow(int ztType, int type, const QString& stored) {
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,?,?,?,?)"),
+                           {kProject, ztType, stored.section(QLatin1Char('\\'), -1), type, stored}));
+    }
+    QString writePdf(const QString& stored, int pages) {
+        const QString path = fixture->file(stored);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!TestPdf::write(path, pages))
+            qFatal("cannot write test PDF");
+        return path;
+    }
+    TfrmMain* showWindow() {
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        // The viewers report their application objects from the event loop.
+        TfrmMain* frm = window.get();
+        if (!QTest::qWaitFor([frm] { return frm->pdfrdr1 && frm->pdfrdr2 && frm->pdfrdr3; }, 5000))
+            qFatal("the viewers did not report their add-ins");
+        return frm;
+    }
+    QString bidFile() const { return fixture->file(kBidPath); }
+
+private Q_SLOTS:
+    void init() {
+        fixture = std::make_unique<ProgramFixture>();
+        sCurPrjName = kProject;
+        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
+                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        addFileRow(0, 0, kTenderPath);
+        addFileRow(1, 4, kBidPath);
+        writePdf(kTenderPath, 3);
+        writePdf(kBidPath, 5);
+        scriptedDialogs().clear();
+    }
+    void cleanup() {
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose, false);
+            window.reset();
+        }
+        fixture.reset();
+    }
+
+    void sectionSwitchShowsPageAndColours_data() {
+        QTest::addColumn<int>("section");
+        for (int n = 1; n <= 7; ++n)
+            QTest::addRow("section %d", n) << n;
+    }
+    void sectionSwitchShowsPageAndColours() {
+        QFETCH(int, section);
+        TfrmMain* frm = showWindow();
+        const QList<TscGPButton*> buttons = {frm->scbtnXMXX,  frm->scbtnZBWJ,   frm->scbtnZBWJFJ,
+                                             frm->scbtnTBWJ,  frm->scbtnTBWJFJ, frm->scbtnKBYLB,
+                                             frm->scbtnSCTBWJ};
+        const QList<TPanel*> pages = {frm->pnledit_XMXX,  frm->pnledit_ZBWJ,   frm->pnledit_ZBWJFJ,
+                                      frm->pnledit_TBWJ,  frm->pnledit_TBWJFJ, frm->pnledit_KBYLB,
+                                      frm->pnledit_SCTBWJ};
+        // The window opens on section 1, coloured after the style pass.
+        QVERIFY(!frm->pnledit_XMXX->isHidden());
+        QCOMPARE(frm->scbtnXMXX->Options.NormalColor, TColor::accent);
+
+        buttons.at(section - 1)->click();
+        for (int i = 0; i < 7; ++i) {
+            const bool chosen = i == section - 1;
+            QCOMPARE(pages.at(i)->isHidden(), !chosen);
+            QCOMPARE(buttons.at(i)->Options.NormalColor, chosen ? TColor::accent : TColor::clNone);
+            QCOMPARE(buttons.at(i)->Options.FontNormalColor, chosen ? TColor::clWhite : TColor::clBtnText);
+            QCOMPARE(buttons.at(i)->Options.FontFocusedColor, chosen ? TColor::clWhite : TColor::clBtnText);
+            QCOMPARE(buttons.at(i)->Options.HotColor, TColor::accent);
+        }
+        QCOMPARE(frm->lblPrjName->text(), kProject);
+    }
+
+    void sectionTwoShowsTheTenderDocument() {
+        TfrmMain* frm = showWindow();
+        frm->scbtnZBWJ->click();
+        ISPDocument* doc = frm->SPApplication1->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->Folder() + doc->FileName(), fixture->file(kTenderPath));
+        QCOMPARE(doc->CurrentPage(), 1);
+        QVERIFY(frm->SPApplication1->sealButton()->isHidden()); // no seals on the tender document
+    }
+
+    // Choosing section 4 again reloads the bid document before anything is saved; leaving it saves.
+    void sectionFourLoadsBeforeItSaves() {
+        TfrmMain* frm = showWindow();
+        frm->scbtnTBWJ->click();
+        QVERIFY(frm->SPApplication2->ActiveDocument());
+        QVERIFY(!frm->SPApplication2->sealButton()->isHidden());
+        frm->SPApplication2->placeSeal(2, QPointF(200, 300));
+
+        frm->scbtnTBWJ->click();
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 0);
+        QCOMPARE(frm->SPApplication2->ActiveDocument()->SealCount(), 0);
+
+        frm->SPApplication2->placeSeal(2, QPointF(200, 300));
+        frm->scbtnTBWJFJ->click();
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
+        // The same switch on the other sections saves too, also the one already shown.
+        frm->scbtnTBWJ->click();
+        frm->SPApplication2->placeSeal(1, QPointF(100, 100));
+        frm->scbtnXMXX->click();
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 2);
+    }
+
+    void bidDocumentAbsentLeavesViewerEmpty_data() {
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("not imported") << false << QStringLiteral("本项目投标文件尚未导入");
+        QTest::newRow("file deleted") << true << QStringLiteral("本项目投标文件不存在");
+    }
+    void bidDocumentAbsentLeavesViewerEmpty() {
+        QFETCH(bool, withRow);
+        QFETCH(QString, preview);
+        QFile::remove(bidFile());
+        if (!withRow)
+            QVERIFY(DM->ExcSQL(QStringLiteral("delete from tFile where FileType=4")));
+        TfrmMain* frm = showWindow();
+        frm->scbtnTBWJ->click();
+        QVERIFY(!frm->SPApplication2->ActiveDocument());
+        frm->SaveTBWJ(); // nothing open: nothing happens
+
+        frm->scbtnSCTBWJ->click();
+        frm->btnyl->click();
+        QCOMPARE(scriptedDialogs().texts().last(), preview);
+        QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
+        QVERIFY(!frm->SPApplication3->ActiveDocument());
+    }
+
+    void previewShowsTheBidDocument() {
+        TfrmMain* frm = showWindow();
+        frm->scbtnSCTBWJ->click();
+        frm->btnyl->click();
+        QVERIFY(!frm->pnlyulan->isHidden());
+        QVERIFY(frm->pnltishi->isHidden());
+        ISPDocument* doc = frm->SPApplication3->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->Folder() + doc->FileName(), bidFile());
+        frm->btnyl->click(); // again: closed and opened anew
+        QVERIFY(frm->SPApplication3->ActiveDocument());
+        QVERIFY(frm->SPApplication3->ActiveDocument() != doc);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    void storedPathOutsideProgramFolderIsNotOpened() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("update tFile set FilePath=? where FileType=4"),
+                           {QStringLiteral("..\\outside.pdf")}));
+        TestPdf::write(QDir(fixture->path()).absoluteFilePath(QStringLiteral("../outside.pdf")), 1);
+        TfrmMain* frm = showWindow();
+        frm->scbtnTBWJ->click();
+        QVERIFY(!frm->SPApplication2->ActiveDocument());
+        QFile::remove(QDir(fixture->path()).absoluteFilePath(QStringLiteral("../outside.pdf")));
+    }
+
+    void probeMessage_data() {
+        QTest::addColumn<int>("wParam");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("viewer missing") << 98 << true;
+        QTest::newRow("other") << 97 << false;
+    }
+    void probeMessage() {
+        QFETCH(int, wParam);
+        QFETCH(bool, refused);
+        TfrmMain* frm = showWindow();
+        QCoreApplication::postEvent(frm, new CheckSigEvent(wParam, -1));
+        QCoreApplication::processEvents();
+        QCOMPARE(frm->iCheck, !refused);
+        const QStringList messages = refused ? QStringList{kMissingSeal} : QStringList();
+        QCOMPARE(scriptedDialogs().texts(), messages);
+        if (refused) {
+            QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+            QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Information);
+        }
+        scriptedDialogs().clear();
+        frm->btnscClick();
+        frm->btn5Click();
+        const QStringList refusals = refused ? QStringList{kRefusal, kRefusal} : QStringList();
+        QCOMPARE(scriptedDialogs().texts(), refusals);
+    }
+
+    void missingSealIsReportedWhenTheWindowOpens() {
+        QFile::remove(fixture->file(QStringLiteral("Seal/seal.png")));
+        TfrmMain* frm = showWindow();
+        QTRY_VERIFY(!frm->iCheck);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{kMissingSeal});
+        // The viewers still show documents.
+        frm->scbtnTBWJ->click();
+        QVERIFY(frm->SPApplication2->ActiveDocument());
+    }
+
+    void installedSealIsNotReported() {
+        TfrmMain* frm = showWindow();
+        QTest::qWait(200);
+        QVERIFY(frm->iCheck);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    void helpOpensFirstExistingFile_data() {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("all") << QStringList{"help.pdf", "help.docx", "help.doc"} << "help.pdf";
+        QTest::newRow("no pdf") << QStringList{"help.docx", "help.doc"} << "help.docx";
+        QTest::newRow("only doc") << QStringList{"help.doc"} << "help.doc";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+    void helpOpensFirstExistingFile() {
+        QFETCH(QStringList, present);
+        QFETCH(QString, opened);
+        QDir(fixture->file(QStringLiteral("help"))).removeRecursively();
+        for (const QString& name : present)
+            fixture->writeFile(QStringLiteral("help/") + name, "x");
+        OpenedFiles files;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &files, "open");
+        TfrmMain* frm = showWindow();
+        frm->btn12->click();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const QStringList expected =
+            opened.isEmpty() ? QStringList() : QStringList{fixture->file(QStringLiteral("help/") + opened)};
+        QCOMPARE(files.paths, expected);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    void exitAsksAndCancelKeepsEverything() {
+        TfrmMain* frm = showWindow();
+        frm->scbtnTBWJ->click();
+        frm->SPApplication2->placeSeal(1, QPointF(300, 300));
+        scriptedDialogs().setNextAnswer(MsgResult::Cancel);
+        frm->btnabt->click();
+        QVERIFY(frm->isVisible());
+        const auto& box = scriptedDialogs().shown.last();
+        QCOMPARE(box.text, QStringLiteral("确定要退出系统吗？"));
+        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.buttons, MsgButtons::OkCancel);
+        QCOMPARE(box.defaultButton, MsgResult::Cancel);
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 0);
+
+        // The title bar's close asks the same; OK saves the bid document and closes.
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        QVERIFY(frm->close());
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
+    }
+
+    void projectLoadShowsFileListsAndFirstSection() {
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        for (TPanel* p : {frm->pnl6, frm->pnl7, frm->pnl12, frm->pnl13})
+            QVERIFY(!p->isHidden());
+        QVERIFY(!frm->pnledit_XMXX->isHidden());
+        QVERIFY(frm->cxgrdbtblvw1->noDataText.isEmpty());
+        QVERIFY(frm->cxgrdbtblvwGrid4DBTableView1->noDataText.isEmpty());
+        QVERIFY(!frm->cxgrdbtblvwGrid1DBTableView1->noDataText.isEmpty());
+        bPrjChanged = false;
+    }
+};
+
+VELMORANT_TEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"

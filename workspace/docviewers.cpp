@@ -1,0 +1,156 @@
+// The three document viewers of the main window: set-up, loads, saves and the preview.
+
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/memtable.h"
+#include "platform/programfolder.h"
+#include "platform/spaddin.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "store/datamodule.h"
+#include "workspace/frmmain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The display options of a viewer, in their order; the bid viewer keeps its seal tool.
+void sendOptions(IiWebPDFFun* fun, bool withSealTool) {
+    if (withSealTool)
+        fun->SetSealTool(0);
+    fun->SetZoom(0);
+    fun->SetToolbar(0);
+    fun->SetSealSize(0);
+    fun->SetBackground(0);
+    fun->SetStartPage(-1);
+}
+
+// After every open the viewer shows the document's first page.
+void afterOpen(IiWebPDFFun* fun) {
+    if (fun)
+        fun->SetStartPage(-1);
+}
+
+// The full path of a stored FilePath, which is relative to the program folder. A path that would
+// lead outside the program folder (absolute, or climbing with "..") names no file.
+QString programFile(const QString& stored) {
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')))
+        return {};
+    const QString root = QDir::cleanPath(ProgramFolder::path());
+    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
+}
+
+bool fileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+void saveInPlace(TSPApplication* viewer, bool withResult) {
+    ISPDocument* doc = viewer->ActiveDocument();
+    if (!doc)
+        return;
+    const QString path = doc->Folder() + doc->FileName();
+    if (withResult)
+        doc->Save(path);
+    else
+        doc->SaveAs(path);
+}
+
+} // namespace
+
+void TfrmMain::connectViewers() {
+    connect(SPApplication1, &TSPApplication::OnApplicationCreate, this,
+            &TfrmMain::SPApplication1ApplicationCreate);
+    connect(SPApplication2, &TSPApplication::OnApplicationCreate, this,
+            &TfrmMain::SPApplication2ApplicationCreate);
+    connect(SPApplication3, &TSPApplication::OnApplicationCreate, this,
+            &TfrmMain::SPApplication3ApplicationCreate);
+}
+
+void TfrmMain::SPApplication1ApplicationCreate(ISPApplication* application) {
+    pdfrdr1 = findPdfFun(application);
+    sendOptions(pdfrdr1, true);
+}
+
+void TfrmMain::SPApplication2ApplicationCreate(ISPApplication* application) {
+    pdfrdr2 = findPdfFun(application);
+    sendOptions(pdfrdr2, false);
+}
+
+void TfrmMain::SPApplication3ApplicationCreate(ISPApplication* application) {
+    pdfrdr3 = findPdfFun(application);
+    sendOptions(pdfrdr3, true);
+}
+
+void TfrmMain::LoadZBWJ() {
+    SPApplication1->Close(QVariant(false));
+    DM->RunSQL(QStringLiteral("select FilePath from tFile where PrjName=? and FileZTType=0 and FileType=0"),
+               {sCurPrjName});
+    if (DM->qryrun.eof())
+        return;
+    const QString path = programFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    if (!fileExists(path))
+        return;
+    SPApplication1->Open(path, QString(), QString(), QString());
+    afterOpen(pdfrdr1);
+}
+
+void TfrmMain::LoadTBWJ() {
+    SPApplication2->Close(QVariant(false));
+    MemTableEhTBSig->Close();
+    if (sCurPrjName.isEmpty())
+        return;
+    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileZTType=1 and FileType=4"),
+               {sCurPrjName});
+    if (DM->qryrun.eof())
+        return;
+    const QString stored = DM->qryrun.asText(QStringLiteral("FilePath"));
+    LoadSigList();
+    if (stored.isEmpty())
+        return;
+    const QString path = programFile(stored);
+    if (!fileExists(path))
+        return;
+    SPApplication2->Open(path, QString(), QString(), QString());
+    afterOpen(pdfrdr2);
+}
+
+void TfrmMain::SaveTBWJ() {
+    saveInPlace(SPApplication2, true);
+}
+
+void TfrmMain::SaveAllPDF() {
+    for (TSPApplication* viewer : {SPApplication1, SPApplication2, SPApplication3})
+        saveInPlace(viewer, false);
+}
+
+void TfrmMain::btnylClick() {
+    SPApplication3->Close(QVariant(false));
+    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"),
+               {sCurPrjName});
+    if (DM->qryrun.eof()) {
+        showInfo(this, QStringLiteral("本项目投标文件尚未导入"));
+        scbtnSCTBWJ->setFocus();
+        return;
+    }
+    const QString path = programFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    if (!fileExists(path)) {
+        showInfo(this, QStringLiteral("本项目投标文件不存在"));
+        scbtnSCTBWJ->setFocus();
+        return;
+    }
+    pnlyulan->show();
+    pnltishi->hide();
+    SPApplication3->Open(path, QString(), QString(), QString());
+    afterOpen(pdfrdr3);
+    scbtnSCTBWJ->setFocus();
+}
+
+void TfrmMain::releaseViewers() {
+    SaveTBWJ();
+    for (TSPApplication* viewer : {SPApplication1, SPApplication2, SPApplication3})
+        viewer->Close(QVariant(false));
+}
