@@ -90,6 +90,7 @@ TPanel* TemplateRowFactory::AddRowPanel(const TemplateRow& row) {
 
 void TemplateRowFactory::AddMarkLabel(TPanel* panel, const TemplateRow& row) {
     auto* label = new TRzLabel(panel);
+    label->setTextFormat(Qt::PlainText);
     label->setText(row.mark);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(designFont(12, true));
@@ -104,6 +105,8 @@ void TemplateRowFactory::AddCaptionLabel(TPanel* panel, const TemplateRow& row) 
     const QString name = QStringLiteral("lable") + row.nodeName;
     m_names.claim(name);
     auto* label = new TRzLabel(panel, name);
+    // Captions come from the tender: shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(row.caption + QStringLiteral("："));
     label->setFont(designFont(12));
     label->setFixedWidth(qMax(0, rFileSetInfo.width));
