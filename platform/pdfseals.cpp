@@ -120,22 +120,18 @@ QPDFObjectHandle sealForm(QPDF& pdf, QPDFObjectHandle image) {
     return form;
 }
 
-// The page's own XObject dictionary, copied first where it is inherited or shared with other pages.
-QPDFObjectHandle ownXObjects(QPDFPageObjectHelper& page) {
+// The page's own resources with its own XObject dictionary, copied first where they are inherited
+// or shared with other pages (a shallow copy of shared resources still shares the nested dictionary).
+QPDFObjectHandle ownResources(QPDFPageObjectHelper& page) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", true);
     if (!resources.isDictionary()) {
         resources = QPDFObjectHandle::newDictionary();
         page.getObjectHandle().replaceKey("/Resources", resources);
     }
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) {
-        xobjects = QPDFObjectHandle::newDictionary();
-        resources.replaceKey("/XObject", xobjects);
-    } else if (xobjects.isIndirect()) {
-        xobjects = xobjects.shallowCopy();
-        resources.replaceKey("/XObject", xobjects);
-    }
-    return xobjects;
+    resources.replaceKey("/XObject", xobjects.isDictionary() ? xobjects.shallowCopy()
+                                                             : QPDFObjectHandle::newDictionary());
+    return resources;
 }
 
 QString number(double value) {
@@ -195,12 +191,13 @@ void placeSeals(QPDF& pdf, const QList<PdfSeals::Placement>& seals, const QImage
     QPDFObjectHandle image = pictureImage(pdf, picture);
     for (auto& [index, pageSeals] : byPage) {
         QPDFPageObjectHelper& page = pages[size_t(index)];
-        QPDFObjectHandle xobjects = ownXObjects(page);
+        QPDFObjectHandle resources = ownResources(page);
         QString content = QStringLiteral("\nQ\n");
         int suffix = 1;
         for (const PdfSeals::Placement& seal : pageSeals) {
-            const std::string name = xobjects.getUniqueResourceName("/VMSeal", suffix);
-            xobjects.replaceKey(name, sealForm(pdf, image));
+            // Unique among all the page's resource names, so earlier seals are kept.
+            const std::string name = resources.getUniqueResourceName("/VMSeal", suffix);
+            resources.getKey("/XObject").replaceKey(name, sealForm(pdf, image));
             content += QStringLiteral("q ") + placementMatrix(page, seal) + QLatin1Char(' ') +
                        QString::fromStdString(name) + QStringLiteral(" Do Q\n");
         }

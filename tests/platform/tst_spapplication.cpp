@@ -198,10 +198,18 @@ private Q_SLOTS:
         QCOMPARE(TestPdf::qpdfTool({QStringLiteral("--check"), pdf}, &output), 0);
 
         TSPApplication reopened;
-        QCOMPARE(reopened.Open(pdf)->SealCount(), 2);
-        // A further seal adds to the saved ones.
-        reopened.placeSeal(3, QPointF(100, 100));
-        QCOMPARE(reopened.ActiveDocument()->SealCount(), 3);
+        ISPDocument* again = reopened.Open(pdf);
+        QCOMPARE(again->SealCount(), 2);
+        // Further seals, also on a page that holds one already, add to the saved ones.
+        reopened.placeSeal(1, QPointF(100, 600));
+        reopened.placeSeal(1, QPointF(400, 600));
+        QCOMPARE(again->SealCount(), 4);
+        again->SaveAs(pdf);
+        QCOMPARE(PdfSeals::countSeals(pdf), 4);
+        QCOMPARE(TestPdf::qpdfTool({QStringLiteral("--check"), pdf}), 0);
+        const QImage page = renderFirstPage(pdf, fixture->path());
+        for (const QPoint& spot : {QPoint(325, 400), QPoint(125, 600), QPoint(425, 600)})
+            QVERIFY(isRed(page.pixel(spot)));
     }
 
     // The seal appears where it was placed and upright, also on rotated pages.
