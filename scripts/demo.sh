@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build
 program=build/program
-[ -x build/demo_services ] && build/demo_services "$program" &
+# Stand-ins of the signing platform and agent; they end with the program ($$ becomes it by exec).
+[ -x build/demo_services ] && build/demo_services "$program" $$ &
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Velmorant under Xvfb (virtual display)."
   exec xvfb-run -a -s "-screen 0 1600x900x24" "$program/Velmorant"

@@ -44,6 +44,7 @@ class TestAgentClient : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
         m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
         m_agent = std::make_unique<AgentStub>(*m_certs);
         QVERIFY2(m_agent->listening(), "port 7688 is taken");
@@ -51,14 +52,11 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_program = std::make_unique<ProgramFixture>();
         m_agent->setOverride({});
         m_agent->clearRequests();
         rWebInterParam = RWebInterParam{};
         rWebInterParam.CAFile = m_certs->caFile();
     }
-
-    void cleanup() { m_program.reset(); }
 
     void requestTextIsExact() {
         const QString text = AgentRequestText(defaultSet(), QStringLiteral("C:\\Bid\\项目\\a.SSG"),

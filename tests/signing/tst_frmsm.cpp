@@ -55,6 +55,7 @@ class TestFrmSM : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
         if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
             QSKIP("zbarimg (zbar-tools) is not installed");
         m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
@@ -63,7 +64,6 @@ private Q_SLOTS:
     }
 
     void init() {
-        m_program = std::make_unique<ProgramFixture>();
         rWebInterParam = RWebInterParam{};
         rWebInterParam.WebSite = m_platform->address();
         rWebInterParam.AuthID = QStringLiteral("velmorant-test");
@@ -72,8 +72,6 @@ private Q_SLOTS:
         m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
         m_platform->setPollsBeforeLogin(1);
     }
-
-    void cleanup() { m_program.reset(); }
 
     void windowLayout() {
         TfrmSM form;

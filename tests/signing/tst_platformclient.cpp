@@ -98,13 +98,13 @@ class TestPlatformClient : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
         m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
         m_platform = std::make_unique<SigningPlatformStub>(*m_certs);
         QVERIFY(m_platform->listening());
     }
 
     void init() {
-        m_program = std::make_unique<ProgramFixture>();
         m_platform->setOverride({});
         m_platform->setPollsBeforeLogin(1);
         m_platform->clearRequests();
@@ -115,8 +115,6 @@ private Q_SLOTS:
         rWebInterParam.CAFile = m_certs->caFile();
         m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
     }
-
-    void cleanup() { m_program.reset(); }
 
     void readsServiceSectionTrimmed() {
         m_program->writeFile(QStringLiteral("Velmorant.ini"),

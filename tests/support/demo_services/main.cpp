@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     platform.setCredentials(ini.readString(section, QStringLiteral("AppID"), QString()).trimmed(),
                             ini.readString(section, QStringLiteral("AppSecret"), QString()).trimmed());
     platform.setPollsBeforeLogin(2); // the bidder "scans" about ten seconds after the code appears
-    platform.setScanMode(QStringLiteral("演示：无需扫码，约10秒后自动登录"));
+    platform.setScanMode(QStringLiteral("演示：约10秒后自动登录"));
     AgentStub agent(certificates);
     if (!platform.listening())
         return fail(QStringLiteral("cannot listen on port %1").arg(site.port()));
