@@ -8,6 +8,7 @@
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
 #include "workspace/checkthread.h"
@@ -287,6 +288,35 @@ private Q_SLOTS:
         QVERIFY(frm->close());
         QVERIFY(!frm->isVisible());
         QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
+    }
+
+    // A project created from the sample tender package: its tender document shows in section 2 and
+    // its bid document, once in place, takes a seal that the preview viewer counts.
+    void sampleProjectEndToEnd() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("delete from tFile")));
+        const QString package = fixture->file(QStringLiteral("sample.tFile"));
+        TenderPackage::sample().write(package);
+        QString message;
+        QCOMPARE(DM->InitTBBase(QStringLiteral("样例项目"), package, message), 0);
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        bPrjChanged = false;
+        QCOMPARE(frm->lblPrjName->text(), QStringLiteral("样例项目"));
+        frm->scbtnZBWJ->click();
+        ISPDocument* tender = frm->SPApplication1->ActiveDocument();
+        QVERIFY(tender);
+        QVERIFY(tender->Folder().startsWith(fixture->file(QStringLiteral("Project/样例项目/ZBFile"))));
+
+        const QString stored = QStringLiteral("Project\\样例项目\\TBFile\\File\\投标文件_标准.pdf");
+        writePdf(stored, 4);
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,?,4,?)"),
+                           {QStringLiteral("样例项目"), QStringLiteral("投标文件_标准.pdf"), stored}));
+        frm->scbtnTBWJ->click();
+        frm->SPApplication2->placeSeal(3, QPointF(300, 500));
+        frm->scbtnSCTBWJ->click();
+        frm->btnyl->click();
+        QCOMPARE(frm->pdfrdr3->GetSealCount(), 1);
     }
 
     void projectLoadShowsFileListsAndFirstSection() {
