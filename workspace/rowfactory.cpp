@@ -20,6 +20,9 @@ constexpr int cornerRadius = 5;
 constexpr int contentMarginTop = 8;
 constexpr qint32 markColor = 0x0000FF;      // red
 constexpr qint32 scrollBarColor = 0xFF9933; // light blue
+// Fill of edits and memos: the face colour keeps them visible on the white form, also when a form is
+// rebuilt after the window's style pass has run.
+constexpr qint32 inputFill = TColor::clBtnFace;
 
 const QString floatDataType = QStringLiteral("float");
 const QString dateDataType = QStringLiteral("Data");
@@ -127,7 +130,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
     if (kind == InputKind::Edit) {
         auto* edit = new TscGPEdit(panel, row.controlName);
         edit->setFont(designFont(12));
-        edit->applyStyle(TColor::clWhite, cornerRadius, TColor::accent, contentMarginTop);
+        edit->applyStyle(inputFill, cornerRadius, TColor::accent, contentMarginTop);
         if (row.dataType == floatDataType) {
             edit->installEventFilter(new NumericKeyFilter(edit));
             // Composed input would bypass the key filter.
@@ -154,7 +157,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         // With a horizontal scroll bar, lines run on instead of wrapping.
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-        memo->applyStyle(TColor::clWhite, cornerRadius, TColor::accent);
+        memo->applyStyle(inputFill, cornerRadius, TColor::accent);
         for (QScrollBar* bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
             QPalette palette = bar->palette();
             palette.setColor(QPalette::Button, TColor::toQColor(scrollBarColor));
