@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QUrl>
@@ -185,9 +186,10 @@ private Q_SLOTS:
         ISPDocument* doc = frm->SPApplication3->ActiveDocument();
         QVERIFY(doc);
         QCOMPARE(doc->Folder() + doc->FileName(), bidFile());
+        const QPointer<ISPDocument> first = doc;
         frm->btnyl->click(); // again: closed and opened anew
+        QVERIFY(first.isNull());
         QVERIFY(frm->SPApplication3->ActiveDocument());
-        QVERIFY(frm->SPApplication3->ActiveDocument() != doc);
         QVERIFY(scriptedDialogs().shown.isEmpty());
     }
 
