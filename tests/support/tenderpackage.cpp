@@ -306,7 +306,8 @@ void ProjectFile::write(const QString& path) const {
                                                         : f.filePath;
             insert(db, "insert into tFile(FileName,FileType,FileZTType,FilePath,FileBZ) values (?,?,?,?,?)",
                    {f.fileName, f.fileType, f.fileZTType, stored, f.fileBZ});
-            if (f.inArchive)
+            if (f.inArchive && !f.fileName.contains(QLatin1Char('/')) &&
+                !f.fileName.contains(QLatin1Char('\\')))
                 writeBytes(
                     dir.filePath((bid ? QStringLiteral("TBFile/File/") : QStringLiteral("ZBFile/File/")) +
                                  f.fileName),
@@ -330,5 +331,7 @@ void ProjectFile::write(const QString& path) const {
                    {s.nodeName, s.caption, s.data, s.controlType});
         tx.commit();
     }
+    for (const auto& [relative, content] : extraMembers)
+        writeBytes(dir.filePath(relative), content);
     zipContent(dir.path(), path);
 }

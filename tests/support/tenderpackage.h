@@ -106,6 +106,8 @@ struct ProjectFile {
     QList<ReviewRow> passReview;
     QList<ReviewRow> scoringReview;
     QList<SourceRow> sourceInfo;
+    // Further members of the archive (relative path, content) that no row lists.
+    QList<QPair<QString, QByteArray>> extraMembers;
 
     // A small project with a bid document and a tender document.
     static ProjectFile sample(const QString& name);

@@ -1,0 +1,214 @@
+#include "platform/components.h"
+#include "store/datamodule.h"
+#include "store/frmaddprj.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/rawzip.h"
+#include "tests/support/tenderpackage.h"
+#include "tests/support/testmain.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
+
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void choosePackage(TfrmAddPrj& w, const QString& package) {
+    scriptedDialogs().setNextFileName(package);
+    click(w.btn3);
+}
+
+} // namespace
+
+class TestFrmAddPrj : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+    void showStylesAndFocusesName();
+    void typedForbiddenCharactersAreDropped();
+    void previewFillsFromPackage();
+    void previewOfDamagedPackage();
+    void saveChecksInOrder_data();
+    void saveChecksInOrder();
+    void saveCreatesAndOpensProject();
+    void failedCreationClosesNoWindowAndClearsOpenProject();
+    void closeRemovesPreviewFolderOnlyWithName();
+
+private:
+    QTemporaryDir m_dir;
+    QString package(const TenderPackage& p, const QString& name) {
+        const QString path = m_dir.filePath(name);
+        p.write(path);
+        return path;
+    }
+};
+
+void TestFrmAddPrj::showStylesAndFocusesName() {
+    ProgramFixture fx;
+    TfrmAddPrj w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("新增项目"));
+    QCOMPARE(w.btn1->Options.ShapeStyle, TscGPButton::scgpRoundedRect); // the style pass ran
+    QCOMPARE(w.btn2->Tag, 1);
+    QCOMPARE(w.focusWidget(), w.edtprjname);
+    QVERIFY(w.edtprjname->isEnabled());
+    for (QWidget* e : {w.edtPrjLJ, w.edt1lprjlx, w.edtcgfs, w.edtpbbf})
+        QVERIFY(!e->isEnabled());
+}
+
+void TestFrmAddPrj::typedForbiddenCharactersAreDropped() {
+    ProgramFixture fx;
+    TfrmAddPrj w;
+    w.show();
+    QTest::keyClicks(w.edtprjname, QStringLiteral("a/b\\c:d*e?f\"g<h>i|j k"));
+    QCOMPARE(w.edtprjname->text(), QStringLiteral("abcdefghij k"));
+}
+
+void TestFrmAddPrj::previewFillsFromPackage() {
+    ProgramFixture fx;
+    const TenderPackage p = TenderPackage::sample();
+    const QString path = package(p, QStringLiteral("第一个.tFile"));
+    TfrmAddPrj w;
+    w.show();
+    w.edtprjname->setText(QStringLiteral("用户输入的名称"));
+    choosePackage(w, path);
+    QVERIFY(scriptedDialogs().shown.isEmpty());
+    QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("第一个.tFile"));
+    QCOMPARE(w.edtprjname->text(), p.prjName); // the package's name replaces what was typed
+    QCOMPARE(w.edt1lprjlx->text(), p.prjType);
+    QCOMPARE(w.edtcgfs->text(), p.prjWay);
+    QCOMPARE(w.edtpbbf->text(), p.pbbf);
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))));
+    QCOMPARE(w.focusWidget(), w.edtprjname);
+
+    // A second package without a project row leaves the four edits as they are.
+    TenderPackage second = TenderPackage::sample();
+    second.withProjectRow = false;
+    w.edtprjname->setText(QStringLiteral("改过的名称"));
+    choosePackage(w, package(second, QStringLiteral("第二个.tFile")));
+    QVERIFY(scriptedDialogs().shown.isEmpty());
+    QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("第二个.tFile"));
+    QCOMPARE(w.edtprjname->text(), QStringLiteral("改过的名称"));
+    QCOMPARE(w.edt1lprjlx->text(), p.prjType);
+
+    // A cancelled dialog changes nothing.
+    click(w.btn3);
+    QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("第二个.tFile"));
+}
+
+void TestFrmAddPrj::previewOfDamagedPackage() {
+    ProgramFixture fx;
+    const QString broken = m_dir.filePath(QStringLiteral("损坏.tFile"));
+    RawZip::write(broken, {{"../outside.txt", "x", false}});
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, broken);
+    QCOMPARE(scriptedDialogs().texts(), QStringList({kDamaged, QStringLiteral("连接招标文件数据库失败"),
+                                                     QStringLiteral("打开招标文件失败")}));
+    QCOMPARE(scriptedDialogs().shown[0].caption, QString());
+    QCOMPARE(scriptedDialogs().shown[2].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[2].icon, MsgIcon::Information);
+    QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("损坏.tFile"));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("outside.txt"))));
+}
+
+void TestFrmAddPrj::saveChecksInOrder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty name") << QStringLiteral("   ") << true << QStringLiteral("请输入项目名称");
+    QTest::newRow("no package") << QStringLiteral("项目") << false << QStringLiteral("请先选择招标文件");
+    QTest::newRow("existing name") << QStringLiteral(" 已有项目 ") << true
+                                   << QStringLiteral("项目名称已经存在，请重新输入项目名称");
+    QTest::newRow("pasted colon") << QStringLiteral("项目:一") << true
+                                  << QStringLiteral(
+                                         "项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
+    QTest::newRow("pasted slash") << QStringLiteral("a/b") << true
+                                  << QStringLiteral(
+                                         "项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
+    QTest::newRow("dot-dot") << QStringLiteral("..") << true
+                             << QStringLiteral("项目名称无效，请重新输入项目名称");
+}
+
+void TestFrmAddPrj::saveChecksInOrder() {
+    QFETCH(QString, name);
+    QFETCH(bool, choose);
+    QFETCH(QString, message);
+    ProgramFixture fx;
+    QString msg;
+    const QString path = package(TenderPackage::sample(), QStringLiteral("p.tFile"));
+    QCOMPARE(DM->InitTBBase(QStringLiteral("已有项目"), path, msg), 0);
+    sCurPrjName.clear();
+    const auto before =
+        dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select * from tPrjBaseInfo"));
+
+    TfrmAddPrj w;
+    w.show();
+    if (choose)
+        choosePackage(w, path);
+    w.edtprjname->setText(name);
+    scriptedDialogs().clear();
+    click(w.btn1);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+    QCOMPARE(scriptedDialogs().shown[0].caption, QString());
+    QVERIFY(w.isVisible());
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select * from tPrjBaseInfo")),
+             before);
+    QVERIFY(sCurPrjName.isEmpty());
+}
+
+void TestFrmAddPrj::saveCreatesAndOpensProject() {
+    ProgramFixture fx;
+    const TenderPackage p = TenderPackage::sample();
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, package(p, QStringLiteral("p.tFile")));
+    w.edtprjname->setText(QStringLiteral("  投标'项目  "));
+    click(w.btn1);
+    QVERIFY(scriptedDialogs().shown.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(sCurPrjName, QStringLiteral("投标'项目"));
+    QCOMPARE(sCurTypeIndex, p.typeIndex);
+    QCOMPARE(
+        dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select PrjName from tPrjBaseInfo")),
+        (QList<QStringList>{{QStringLiteral("投标'项目")}}));
+}
+
+void TestFrmAddPrj::failedCreationClosesNoWindowAndClearsOpenProject() {
+    ProgramFixture fx;
+    sCurPrjName = QStringLiteral("之前打开的项目");
+    sCurTypeIndex = QStringLiteral("3");
+    TenderPackage p = TenderPackage::sample();
+    p.scoringReview.clear();
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, package(p, QStringLiteral("p.tFile")));
+    click(w.btn1);
+    QCOMPARE(scriptedDialogs().texts(),
+             QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
+    QVERIFY(w.isVisible());
+    QVERIFY(sCurPrjName.isEmpty());
+    QVERIFY(sCurTypeIndex.isEmpty());
+    QCOMPARE(w.focusWidget(), w.edtprjname);
+}
+
+void TestFrmAddPrj::closeRemovesPreviewFolderOnlyWithName() {
+    ProgramFixture fx;
+    for (const bool withName : {false, true}) {
+        fx.writeFile(QStringLiteral("TempZBFile/Data/SSZBPack.db"), QByteArray("left over"));
+        TfrmAddPrj w;
+        w.show();
+        w.edtprjname->setText(withName ? QStringLiteral("名称") : QStringLiteral("  "));
+        click(w.btn2);
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))), !withName);
+    }
+}
+
+VELMORANT_TEST_MAIN(TestFrmAddPrj)
+#include "tst_frmaddprj.moc"

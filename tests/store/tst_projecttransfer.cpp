@@ -1,0 +1,505 @@
+#include "platform/components.h"
+#include "store/datamodule.h"
+#include "store/frmprjinfo.h"
+#include "store/projectdelete.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/rawzip.h"
+#include "tests/support/tenderpackage.h"
+#include "tests/support/testmain.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <optional>
+
+namespace {
+
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The columns of a project's rows that travel in a project file, per table, in insertion order.
+const QList<QPair<QString, QString>>& travellingColumns() {
+    static const QList<QPair<QString, QString>> columns = {
+        {QStringLiteral("tPrjBaseInfo"), QStringLiteral("PrjName,PrjType,PrjWay,PBBF,CreateTime,TypeIndex")},
+        {QStringLiteral("tOpenBidSet"),
+         QStringLiteral("PrjName,NodeName,ControlName,ControlCaption,ControlType,DataType,IsTBBJ,NodeData")},
+        {QStringLiteral("tFile"), QStringLiteral("PrjName,FileName,FileType,FileZTType,FilePath,FileBZ")},
+        {QStringLiteral("tPassReview"), QStringLiteral("PrjName,psType,psElement,Location")},
+        {QStringLiteral("tScoringReview"), QStringLiteral("PrjName,pfType,pfElement,Location")},
+        {QStringLiteral("tZBSourceInfo"),
+         QStringLiteral("PrjName,NodeName,NodeCaption,NodeData,ControlType")},
+    };
+    return columns;
+}
+
+QList<QStringList> projectRows(const QString& db, const QString& name) {
+    QList<QStringList> rows;
+    for (const auto& [table, columns] : travellingColumns())
+        for (QStringList row : dbRows(db,
+                                      QStringLiteral("select ") + columns + QStringLiteral(" from ") + table +
+                                          QStringLiteral(" where PrjName=? order by rowid"),
+                                      {name})) {
+            row.prepend(table);
+            rows.append(row);
+        }
+    return rows;
+}
+
+// Rows of a staging-form database (only tPrjBaseInfo carries PrjName).
+QList<QStringList> stagedRows(const QString& db) {
+    QList<QStringList> rows;
+    for (const auto& [table, columns] : travellingColumns()) {
+        QString cols = columns;
+        if (table != QStringLiteral("tPrjBaseInfo"))
+            cols.remove(QStringLiteral("PrjName,"));
+        else
+            cols += QStringLiteral(",Mac,JMMac,IDE,JMIDE");
+        for (QStringList row : dbRows(db, QStringLiteral("select ") + cols + QStringLiteral(" from ") +
+                                              table + QStringLiteral(" order by rowid"))) {
+            row.prepend(table);
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+int totalRows(const ProgramFixture& fx) {
+    int n = 0;
+    for (const auto& [table, columns] : travellingColumns())
+        n += dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select 1 from ") + table)
+                 .size();
+    return n;
+}
+
+bool importFolderLeft(const ProgramFixture& fx) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒$"));
+    for (const QString& entry : QDir(fx.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (pattern.match(entry).hasMatch())
+            return true;
+    return false;
+}
+
+// A project as a bidder leaves it: created from the sample package, with a bid document, values
+// entered, review items linked and machine identifiers recorded.
+void makeProject(ProgramFixture& fx, const QString& name, const QString& package) {
+    QString msg;
+    QCOMPARE(DM->InitTBBase(name, package, msg), 0);
+    sCurPrjName.clear();
+    sCurTypeIndex.clear();
+    const QString stored =
+        QStringLiteral("Project\\") + name + QStringLiteral("\\TBFile\\File\\投标文件_标准.pdf");
+    QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
+                                      "values (?,1,'投标文件_标准.pdf',4,?)"),
+                       {name, stored}));
+    fx.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/投标文件_标准.pdf"),
+                 makePdf(QStringLiteral("投标文件"), {name}));
+    QVERIFY(
+        DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName='Col1'"),
+                   {QStringLiteral("1680000.00"), name}));
+    QVERIFY(DM->ExcSQL(QStringLiteral("update tPassReview set Location='3,4' where PrjName=?"), {name}));
+    QVERIFY(DM->ExcSQL(
+        QStringLiteral("update tPrjBaseInfo set Mac='AA-BB',JMMac='x',IDE='y',JMIDE='z' where PrjName=?"),
+        {name}));
+}
+
+void selectName(TfrmPrjInfo& w, const QString& name) {
+    QAbstractItemModel* model = w.cxgrdbtblvwGrid1DBTableView1->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == name)
+            return w.cxgrdbtblvwGrid1DBTableView1->selectRow(r);
+    QFAIL("project not listed");
+}
+
+void exportThroughList(const QString& name, const QString& file) {
+    TfrmPrjInfo w;
+    w.show();
+    selectName(w, name);
+    scriptedDialogs().setNextFileName(file);
+    click(w.btnDC);
+}
+
+// Imports through the list's "导入"; returns the texts of the boxes shown.
+QStringList importThroughList(const QString& file, QStringList* listed = nullptr,
+                              std::optional<MsgResult> answer = std::nullopt) {
+    scriptedDialogs().clear();
+    TfrmPrjInfo w;
+    w.show();
+    scriptedDialogs().setNextFileName(file);
+    if (answer)
+        scriptedDialogs().setNextAnswer(*answer);
+    click(w.btnDR);
+    if (listed) {
+        QAbstractItemModel* model = w.cxgrdbtblvwGrid1DBTableView1->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            listed->append(model->index(r, 0).data().toString());
+    }
+    return scriptedDialogs().texts();
+}
+
+} // namespace
+
+class TestProjectTransfer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init() { scriptedDialogs().clear(); }
+    void exportWritesProjectFile();
+    void exportRefusalsAndCancel();
+    void failedExportKeepsStagingAndFile_data();
+    void failedExportKeepsStagingAndFile();
+    void exportThenImportGivesSameProject();
+    void importOverExistingProject_data();
+    void importOverExistingProject();
+    void importFailingHalfwayKeepsExistingProject();
+    void importRefusals_data();
+    void importRefusals();
+    void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_package;
+};
+
+void TestProjectTransfer::initTestCase() {
+    m_package = m_dir.filePath(QStringLiteral("sample.tFile"));
+    TenderPackage::sample().write(m_package);
+}
+
+void TestProjectTransfer::exportWritesProjectFile() {
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("其他项目"), m_package);
+    makeProject(fx, QStringLiteral("导出'项目"), m_package);
+    const QString file = m_dir.filePath(QStringLiteral("导出'项目.bxFile"));
+    exportThroughList(QStringLiteral("导出'项目"), file);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
+    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+
+    // The staging database and the project's copy hold this project's rows and no other's.
+    const QString copy = fx.file(QStringLiteral("Project/导出'项目/TBFile/Data/STZBPack.db"));
+    const QList<QStringList> staged = stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db")));
+    QCOMPARE(stagedRows(copy), staged);
+    QList<QStringList> expected;
+    for (QStringList row :
+         projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("导出'项目"))) {
+        if (row[0] != QStringLiteral("tPrjBaseInfo"))
+            row.removeAt(1);
+        else
+            row += QStringList{QStringLiteral("AA-BB"), QStringLiteral("x"), QStringLiteral("y"),
+                               QStringLiteral("z")};
+        expected.append(row);
+    }
+    QCOMPARE(staged, expected);
+
+    // The archive: every file of the project folder, '/' names in UTF-8 with the flag, deflate.
+    const QString folder = fx.file(QStringLiteral("Project/导出'项目"));
+    QStringList names;
+    for (const RawZip::Entry& e : RawZip::readDirectory(file)) {
+        QVERIFY(e.utf8Flag());
+        QCOMPARE(e.method, quint16(8));
+        names.append(QString::fromUtf8(e.name));
+    }
+    names.sort();
+    QCOMPARE(names, filesBelow(folder));
+    QVERIFY(names.contains(QStringLiteral("TBFile/Data/STZBPack.db")));
+    QVERIFY(names.contains(QStringLiteral("ZBFile/File/招标文件.pdf")));
+
+    QTemporaryDir back;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), file, QStringLiteral("-d"), back.path()});
+    QVERIFY(unzip.waitForFinished() && unzip.exitCode() == 0);
+    for (const QString& n : names)
+        QCOMPARE(readFile(back.filePath(n)), readFile(folder + QLatin1Char('/') + n));
+}
+
+void TestProjectTransfer::exportRefusalsAndCancel() {
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("打开的项目"), m_package);
+    sCurPrjName = QStringLiteral("打开的项目");
+    exportThroughList(QStringLiteral("打开的项目"), m_dir.filePath(QStringLiteral("x.bxFile")));
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("该项目已经被打开不允许导出")});
+    QVERIFY(scriptedDialogs().fileDialogTitles.isEmpty());
+
+    sCurPrjName.clear();
+    scriptedDialogs().clear();
+    TfrmPrjInfo w;
+    w.show();
+    click(w.btnDC); // the save dialog is cancelled: no message, nothing written
+    QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 1);
+    QVERIFY(scriptedDialogs().shown.isEmpty());
+    QVERIFY(
+        dbRows(fx.file(QStringLiteral("DB/SSTBPack.db")), QStringLiteral("select * from tFile")).isEmpty());
+
+    // A name typed without extension is used as typed and replaces an existing file.
+    const QString plain = m_dir.filePath(QStringLiteral("没有扩展名"));
+    QFile junk(plain);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("old");
+    junk.close();
+    exportThroughList(QStringLiteral("打开的项目"), plain);
+    QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("导出投标项目成功"));
+    QVERIFY(!RawZip::readDirectory(plain).isEmpty());
+}
+
+void TestProjectTransfer::failedExportKeepsStagingAndFile_data() {
+    QTest::addColumn<bool>("rowGone");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("project row gone") << true << QStringLiteral("导出投标项目失败[未查询到项目信息]");
+    QTest::newRow("insert fails") << false << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
+}
+
+void TestProjectTransfer::failedExportKeepsStagingAndFile() {
+    QFETCH(bool, rowGone);
+    QFETCH(QString, message);
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("先导出"), m_package);
+    makeProject(fx, QStringLiteral("坏项目"), m_package);
+    exportThroughList(QStringLiteral("先导出"), m_dir.filePath(QStringLiteral("先导出.bxFile")));
+    const QList<QStringList> staged = stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db")));
+
+    scriptedDialogs().clear();
+    TfrmPrjInfo w;
+    w.show();
+    selectName(w, QStringLiteral("坏项目"));
+    if (rowGone)
+        QVERIFY(DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo where PrjName='坏项目'")));
+    else
+        QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ='是' where PrjName='坏项目'")));
+    const QString file = m_dir.filePath(QStringLiteral("坏项目.bxFile"));
+    scriptedDialogs().setNextFileName(file);
+    click(w.btnDC);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+    QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), staged);
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/坏项目/TBFile/Data/STZBPack.db"))));
+}
+
+void TestProjectTransfer::exportThenImportGivesSameProject() {
+    ProgramFixture fx;
+    const QString name = QStringLiteral("往返'项目");
+    makeProject(fx, name, m_package);
+    makeProject(fx, QStringLiteral("后建项目"), m_package);
+    const QString file = m_dir.filePath(QStringLiteral("往返.bxFile"));
+    exportThroughList(name, file);
+    const QList<QStringList> rows = projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name);
+    QStringList files;
+    QList<QByteArray> contents;
+    for (const QString& f : filesBelow(fx.file(QStringLiteral("Project/") + name)))
+        if (f.contains(QStringLiteral("/File/"))) {
+            files.append(f);
+            contents.append(readFile(fx.file(QStringLiteral("Project/") + name + QLatin1Char('/') + f)));
+        }
+
+    // As a second installation would: the project is not there, then comes in from the file.
+    QCOMPARE(DeletePrj(name), 0);
+    QStringList listed;
+    QCOMPARE(importThroughList(file, &listed), QStringList{QStringLiteral("导入文件成功")});
+    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(listed, QStringList({name, QStringLiteral("后建项目")})); // the imported project comes first
+    QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), rows);
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                    QStringLiteral("select Mac,JMMac,IDE,JMIDE from tPrjBaseInfo where PrjName=?"), {name}),
+             (QList<QStringList>{{QString(), QString(), QString(), QString()}}));
+    const QString folder = fx.file(QStringLiteral("Project/") + name);
+    QCOMPARE(filesBelow(folder), files);
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(readFile(folder + QLatin1Char('/') + files[i]), contents[i]);
+    QVERIFY(!importFolderLeft(fx));
+}
+
+void TestProjectTransfer::importOverExistingProject_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestProjectTransfer::importOverExistingProject() {
+    QFETCH(bool, replace);
+    ProgramFixture fx;
+    const QString name = QStringLiteral("重复项目");
+    makeProject(fx, name, m_package);
+    const QString file = m_dir.filePath(QStringLiteral("重复.bxFile"));
+    exportThroughList(name, file);
+    // Work done after the export: a new value and an attachment.
+    QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData='改过' where PrjName=?"), {name}));
+    fx.writeFile(QStringLiteral("Project/重复项目/TBFile/File/附件.pdf"), "attachment");
+    const QList<QStringList> before = projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name);
+    const QStringList filesBefore = filesBelow(fx.file(QStringLiteral("Project/") + name));
+
+    QStringList listed;
+    const QStringList shown = importThroughList(file, &listed, replace ? MsgResult::Yes : MsgResult::No);
+    QCOMPARE(shown.first(), QStringLiteral("项目[重复项目]已经存在，是否要重新导入？"));
+    QCOMPARE(scriptedDialogs().shown[0].buttons, MsgButtons::YesNo);
+    const QString folder = fx.file(QStringLiteral("Project/") + name);
+    if (replace) {
+        QCOMPARE(shown, QStringList({shown.first(), QStringLiteral("导入文件成功")}));
+        const QList<QStringList> after = projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name);
+        QVERIFY(after != before);
+        QVERIFY(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                       QStringLiteral("select 1 from tOpenBidSet where NodeData='改过'"))
+                    .isEmpty());
+        QVERIFY(!QFileInfo::exists(folder +
+                                   QStringLiteral("/TBFile/File/附件.pdf"))); // the old folder is replaced
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/TBFile/File/投标文件_标准.pdf")));
+        QCOMPARE(listed.first(), name);
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), before);
+        QCOMPARE(filesBelow(folder), filesBefore);
+    }
+    QVERIFY(!importFolderLeft(fx));
+}
+
+void TestProjectTransfer::importFailingHalfwayKeepsExistingProject() {
+    ProgramFixture fx;
+    const QString name = QStringLiteral("现有项目");
+    makeProject(fx, name, m_package);
+    makeProject(fx, QStringLiteral("别的项目"), m_package);
+    fx.writeFile(QStringLiteral("Project/现有项目/TBFile/File/附件.pdf"), "attachment");
+    const QList<QStringList> before = projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name);
+    const int allBefore = totalRows(fx);
+    const QStringList filesBefore = filesBelow(fx.file(QStringLiteral("Project/") + name));
+
+    // The project row and the files go in first; a bid-opening row then fails.
+    ProjectFile p = ProjectFile::sample(name);
+    p.openBid.last().isTBBJ = QStringLiteral("非数字");
+    const QString file = m_dir.filePath(QStringLiteral("半途失败.bxFile"));
+    p.write(file);
+    const QStringList shown = importThroughList(file, nullptr, MsgResult::Yes);
+    QCOMPARE(shown, QStringList({QStringLiteral("项目[现有项目]已经存在，是否要重新导入？"),
+                                 QStringLiteral("导入文件失败")}));
+    QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), before);
+    QCOMPARE(totalRows(fx), allBefore);
+    QCOMPARE(filesBelow(fx.file(QStringLiteral("Project/") + name)), filesBefore);
+    QVERIFY(fx.todaysLog().contains(QStringLiteral("insert into tOpenBidSet")));
+    QVERIFY(!importFolderLeft(fx));
+}
+
+void TestProjectTransfer::importRefusals_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a zip") << 0 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("member outside") << 1 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("absolute member") << 2 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("link member") << 3 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("no data file") << 4 << QStringLiteral("导入文件失败[未发现数据文件]");
+    QTest::newRow("data file no database") << 5 << QStringLiteral("导入文件失败[连接导入数据失败]");
+    QTest::newRow("no project row") << 6 << QStringLiteral("导入文件失败[未发现投标项目]");
+    QTest::newRow("name with slash") << 7 << QStringLiteral("导入文件失败[项目名称无效]");
+    QTest::newRow("name dot-dot") << 8 << QStringLiteral("导入文件失败[项目名称无效]");
+    QTest::newRow("file name with folder") << 9 << QStringLiteral("导入文件失败[项目文件含有无效的文件名称]");
+    QTest::newRow("file path outside") << 10 << QStringLiteral("导入文件失败[项目文件含有无效的文件路径]");
+    QTest::newRow("project open") << 11 << QStringLiteral("导入文件失败[该项目已被打开，不允许导入]");
+}
+
+void TestProjectTransfer::importRefusals() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.bxFile"));
+    ProjectFile p = ProjectFile::sample(QStringLiteral("导入项目"));
+    switch (kind) {
+    case 0: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("this is no zip archive") > 0);
+        break;
+    }
+    case 1:
+        RawZip::write(file, {{"TBFile/Data/x", "x", true}, {"../../escaped.txt", "x", true}});
+        break;
+    case 2:
+        RawZip::write(file, {{"/tmp/velmorant-import-escaped.txt", "x", true}});
+        break;
+    case 3: {
+        RawZip::Member link{"TBFile/File", "../../..", true};
+        link.unixMode = 0120777;
+        RawZip::write(file, {link, {"TBFile/File/x.pdf", "x", true}});
+        break;
+    }
+    case 4:
+        RawZip::write(file, {{"TBFile/File/x.pdf", "x", true}});
+        break;
+    case 5:
+        RawZip::write(file, {{"TBFile/Data/STZBPack.db", "no database here", true}});
+        break;
+    case 6:
+        p.withProjectRow = false;
+        break;
+    case 7:
+        p.prjName = QStringLiteral("a/b");
+        break;
+    case 8:
+        p.prjName = QStringLiteral("..");
+        break;
+    case 9:
+        p.files[0].fileName = QStringLiteral("../../逃逸.pdf");
+        break;
+    case 10:
+        p.files[1].filePath = QStringLiteral("Project\\导入项目\\..\\..\\DB\\SSTBBase.db");
+        break;
+    case 11:
+        sCurPrjName = p.prjName;
+        break;
+    }
+    if (kind >= 6)
+        p.write(file);
+    const QStringList before = filesBelow(fx.path());
+
+    QCOMPARE(importThroughList(file), QStringList{message});
+    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(totalRows(fx), 0);
+    QCOMPARE(filesBelow(fx.path()), before);
+    QVERIFY(!importFolderLeft(fx));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-import-escaped.txt")));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("escaped.txt"))));
+}
+
+void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder() {
+    ProgramFixture fx;
+    fx.writeFile(QStringLiteral("Project/留下的文件夹/TBFile/File/旧附件.pdf"), "old");
+    fx.writeFile(QStringLiteral("Project/留下的文件夹/ZBFile/File/招标文件.pdf"), "old tender");
+    ProjectFile p = ProjectFile::sample(QStringLiteral("留下的文件夹"));
+    ProjectFile::FileRow missing;
+    missing.fileName = QStringLiteral("缺失.pdf");
+    missing.fileType = QStringLiteral("5");
+    missing.fileZTType = QStringLiteral("1");
+    missing.inArchive = false;
+    p.files.append(missing);
+    p.extraMembers = {{QStringLiteral("TBFile/File/未列出.pdf"), QByteArray("unlisted")}};
+    const QString file = m_dir.filePath(QStringLiteral("留下.bxFile"));
+    p.write(file);
+
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件成功")});
+    QCOMPARE(
+        filesBelow(fx.file(QStringLiteral("Project/留下的文件夹"))),
+        QStringList({QStringLiteral("TBFile/File/投标文件_标准.pdf"),
+                     QStringLiteral("TBFile/File/旧附件.pdf"), QStringLiteral("ZBFile/File/招标文件.pdf")}));
+    QCOMPARE(readFile(fx.file(QStringLiteral("Project/留下的文件夹/ZBFile/File/招标文件.pdf"))),
+             p.files[0].content);
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                    QStringLiteral("select FileName from tFile order by rowid")),
+             (QList<QStringList>{{QStringLiteral("招标文件.pdf")},
+                                 {QStringLiteral("投标文件_标准.pdf")},
+                                 {QStringLiteral("缺失.pdf")}}));
+}
+
+VELMORANT_TEST_MAIN(TestProjectTransfer)
+#include "tst_projecttransfer.moc"
