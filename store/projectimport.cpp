@@ -55,8 +55,10 @@ struct ListedFile {
     qint64 kind; // FileZTType: 0 tender, 1 bid
 };
 
-// A stored path of a project's file must stay inside that project's folder.
+// A stored path of a project's file must stay inside that project's folder (an empty one names nothing).
 bool staysInProject(const QString& filePath, const QString& name) {
+    if (filePath.isEmpty())
+        return true;
     const QString path = ZipArchive::safeMemberPath(filePath);
     return !path.isEmpty() && path.startsWith(QStringLiteral("Project/") + name + QLatin1Char('/'));
 }

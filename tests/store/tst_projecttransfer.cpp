@@ -1,4 +1,5 @@
 #include "platform/components.h"
+#include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/projectdelete.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <optional>
 
 namespace {
@@ -172,6 +174,7 @@ private Q_SLOTS:
     void importRefusals_data();
     void importRefusals();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
+    void unreadableProjectDatabaseReachesErrorReport();
 
 private:
     QTemporaryDir m_dir;
@@ -499,6 +502,23 @@ void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFol
              (QList<QStringList>{{QStringLiteral("招标文件.pdf")},
                                  {QStringLiteral("投标文件_标准.pdf")},
                                  {QStringLiteral("缺失.pdf")}}));
+}
+
+void TestProjectTransfer::unreadableProjectDatabaseReachesErrorReport() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("content/TBFile/Data/STZBPack.db"));
+    QDir().mkpath(QFileInfo(db).absolutePath());
+    SQLite::Database(db.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("create table other(a)");
+    const QString file = dir.filePath(QStringLiteral("p.bxFile"));
+    QVERIFY(ZipArchive::zipFolder(dir.filePath(QStringLiteral("content")), file));
+    const QStringList shown = importThroughList(file);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("tPrjBaseInfo")), qPrintable(shown[0]));
+    QCOMPARE(scriptedDialogs().shown[0].icon, MsgIcon::Error);
+    QVERIFY(!importFolderLeft(fx));
+    QVERIFY(DM->exportDb() == nullptr);
 }
 
 VELMORANT_TEST_MAIN(TestProjectTransfer)
