@@ -15,6 +15,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -37,6 +38,14 @@ void writeTemplates() {
              memo ? 1 : 0});
     }
     tx.commit();
+}
+
+// CPU time of the calling (user-interface) thread: what the work costs without other processes'
+// share of the machine.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 double median(std::vector<double> values) {
@@ -62,10 +71,12 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
 
     std::vector<double> loads;
+    std::vector<double> loadsCpu;
     std::vector<double> saves;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 11; ++round) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         info->hide();
         ClearScrollBox(info);
         CreateXMXXControls(&owner, true, info);
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
         LoadKBYLB(&owner);
         bidOpening->show();
         loads.push_back(timer.nsecsElapsed() / 1e6);
+        loadsCpu.push_back(threadCpuMs() - cpuStart);
         QCoreApplication::processEvents();
 
         owner.findChild<QLineEdit*>(QStringLiteral("edtCol1"))->setText(QString::number(round));
@@ -85,9 +97,11 @@ int main(int argc, char** argv) {
         saves.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("template rows: %d bid-opening + %d project information\n", templateRows, templateRows);
-    std::printf(
-        "clear + build + load, both forms: first %.1f ms, median %.1f ms, best %.1f ms (target < 250 ms)\n",
-        loads.front(), median(loads), *std::min_element(loads.begin(), loads.end()));
+    std::printf("clear + build + load, both forms (target < 250 ms):\n");
+    std::printf("  wall time: first %.1f ms, median %.1f ms, best %.1f ms\n", loads.front(), median(loads),
+                *std::min_element(loads.begin(), loads.end()));
+    std::printf("  UI thread CPU time: median %.1f ms, best %.1f ms\n", median(loadsCpu),
+                *std::min_element(loadsCpu.begin(), loadsCpu.end()));
     std::printf("bid-opening save (%d updates): median %.1f ms\n", templateRows, median(saves));
     return 0;
 }

@@ -11,6 +11,22 @@ TRzLabel::TRzLabel(QWidget* parent, const QString& name) : QLabel(parent) {
     setAutoFillBackground(false);
 }
 
+void TRzLabel::setAutoSize(bool autoSize) {
+    m_autoSize = autoSize;
+    updateGeometry();
+}
+
+QSize TRzLabel::sizeHint() const {
+    if (m_autoSize)
+        return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    return {minimumWidth(), fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QSize TRzLabel::minimumSizeHint() const {
+    return m_autoSize ? QLabel::minimumSizeHint() : sizeHint();
+}
+
 TRzComboBox::TRzComboBox(QWidget* parent, const QString& name) : QComboBox(parent) {
     setObjectName(name);
     setEditable(false);

@@ -6,12 +6,23 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 
-// Label of a form row; transparent over its panel.
+// Label of a form row; transparent over its panel. With AutoSize off the label keeps the width it is
+// given and reports one line of its font as its height, without laying out its text: forms of many
+// rows are measured much faster.
 class TRzLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TRzLabel(QWidget* parent = nullptr, const QString& name = {});
     int Tag = 0;
+
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool autoSize);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    bool m_autoSize = true;
 };
 
 // Drop-down list without typing: a value can only be chosen from its items.

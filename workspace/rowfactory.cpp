@@ -97,6 +97,13 @@ void TemplateRowFactory::AddMarkLabel(TPanel* panel, const TemplateRow& row) {
     label->setText(row.mark);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(designFont(12, true));
+    // As wide as its text; every row of a form carries the same mark, so it is measured once.
+    if (row.mark != m_measuredMark || m_markWidth < 0) {
+        m_measuredMark = row.mark;
+        m_markWidth = label->fontMetrics().horizontalAdvance(row.mark);
+    }
+    label->setAutoSize(false);
+    label->setFixedWidth(m_markWidth);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, TColor::toQColor(markColor));
     label->setPalette(palette);
@@ -112,6 +119,7 @@ void TemplateRowFactory::AddCaptionLabel(TPanel* panel, const TemplateRow& row) 
     label->setTextFormat(Qt::PlainText);
     label->setText(row.caption + QStringLiteral("："));
     label->setFont(designFont(12));
+    label->setAutoSize(false);
     label->setFixedWidth(qMax(0, rFileSetInfo.width));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

@@ -46,4 +46,6 @@ private:
     TcxScrollBox* m_box;
     Placement m_placement;
     ComponentNames m_names;
+    QString m_measuredMark;
+    int m_markWidth = -1;
 };
