@@ -292,7 +292,7 @@ void TfrmMain::SaveKBYLB() {
 }
 
 void TfrmMain::btn14Click() {
-    SavePrjSourceInfo(this);
+    SavePrjSourceInfoAndReport(this);
 }
 
 void TfrmMain::ComboBox1Select(QObject* Sender) {
