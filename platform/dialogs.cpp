@@ -86,7 +86,8 @@ QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QSt
 QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& suggestedName) {
     // The program's save dialogs replace an existing file without asking.
-    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, MsgIcon icon,

@@ -1,8 +1,8 @@
 #include "platform/singleinstance.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& name) {
