@@ -1,5 +1,6 @@
 #include "app/uicolors.h"
 #include "platform/components.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
 #include <QHeaderView>
@@ -19,12 +20,7 @@ class TestStylePass : public QObject {
     QTemporaryDir dir;
 
     void loadColours(const QByteArray& bytes) {
-        const QString path = dir.filePath(QStringLiteral("Velmorant.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        f.close();
-        loadUIColors(path);
+        loadUIColors(writeTestFile(dir.filePath(QStringLiteral("Velmorant.ini")), bytes));
     }
 
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 #include "platform/singleinstance.h"
 #include "platform/textcodec.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
 #include <QTemporaryDir>
@@ -11,11 +12,7 @@ class TestIniFile : public QObject {
     QTemporaryDir dir;
 
     QString write(const QByteArray& bytes) {
-        const QString path = dir.filePath(QStringLiteral("settings.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        return path;
+        return writeTestFile(dir.filePath(QStringLiteral("settings.ini")), bytes);
     }
 
 private Q_SLOTS:

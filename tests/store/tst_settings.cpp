@@ -1,5 +1,6 @@
 #include "platform/programfolder.h"
 #include "store/settings.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
 #include <QTemporaryDir>
@@ -10,11 +11,7 @@ class TestSettings : public QObject {
     QTemporaryDir dir;
 
     QString write(const QByteArray& bytes) {
-        const QString path = dir.filePath(QStringLiteral("Velmorant.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-        return path;
+        return writeTestFile(dir.filePath(QStringLiteral("Velmorant.ini")), bytes);
     }
 
 private Q_SLOTS:

@@ -1,5 +1,7 @@
 #include "tests/support/programfixture.h"
 
+#include "tests/support/tempfiles.h"
+
 #include "platform/application.h"
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
@@ -46,11 +48,7 @@ QString ProgramFixture::file(const QString& relative) const {
 }
 
 void ProgramFixture::writeFile(const QString& relative, const QByteArray& bytes) const {
-    const QString full = file(relative);
-    QDir().mkpath(QFileInfo(full).absolutePath());
-    QFile f(full);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write fixture file");
+    writeTestFile(file(relative), bytes);
 }
 
 QString ProgramFixture::todaysLog() const {
