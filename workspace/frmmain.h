@@ -181,6 +181,14 @@ public:
     void btnQZClick();
     void btnscClick();
     void btnSCWJClick();
+    int CheckKBYLB(QString& sMsg);
+    int CheckTBWJ(QString& sMsg);
+    int CheckTBWJQZ(QString& sMsg);
+    int CheckTBBJ(QString& sMsg);
+    int CheckXMXX(QString& sMsg);
+    int CheckTBWJExists(QString& sMsg);
+    bool SaveMachineInfo();
+    int MakeBidFile(QString& sMsg);
 
     // The message shown when the viewer control is missing and an operation needs it; false then.
     bool viewerInstalled();

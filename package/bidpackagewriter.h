@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The bid package (".bFile"): a zip of two members, the agent's encryption of the project's TBFile
+// folder ("<base>.SSK") and the signature information ("SigInfo.txt"), deflated at level 6 and
+// protected with the package password (traditional PKWARE encryption).
+
+// The path with the extension of its file name replaced (appended when the name has none).
+QString withExtension(const QString& path, const QString& extension);
+
+// Writes the open project's bid package to packagePath, which the user chose: refills the staging
+// database with the project's rows (one transaction), copies it into the project, runs the bid
+// encryption sequence (its QR window owned by owner) and zips the two members. The package is written
+// beside the target and renamed into place, so a failure never leaves a half-written package nor
+// removes an earlier one; the intermediate files are removed on every path.
+// 0 written; -1 failed with the reason in sMsg (possibly empty).
+int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg);

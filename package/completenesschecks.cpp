@@ -1,0 +1,158 @@
+#include "package/completenesschecks.h"
+
+#include "platform/programfolder.h"
+#include "store/datamodule.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace BidChecks {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+// Blanks and control characters removed at both ends.
+QString trimmedText(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void addLine(QString& sMsg, const QString& line) {
+    if (!sMsg.isEmpty())
+        sMsg += kLineBreak;
+    sMsg += line;
+}
+
+// A select on the working database; a failed one leaves no rows.
+TQuery& select(const QString& sql) {
+    DM->RunSQL(sql, {sCurPrjName});
+    return DM->qryrun;
+}
+
+// The full path a stored FilePath names, or empty when it would lead outside the program folder.
+QString storedFile(const QString& stored) {
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')))
+        return {};
+    const QString root = QDir::cleanPath(ProgramFolder::path());
+    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
+}
+
+bool isExistingFile(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+bool isValidBidPrice(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(\A *[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? *\z)"));
+    return number.match(text).hasMatch();
+}
+
+int CheckKBYLB(QString& sMsg) {
+    TQuery& rows = select(QStringLiteral("select * from tOpenBidSet where PrjName=?"));
+    if (rows.eof()) {
+        sMsg = QStringLiteral("尚未填写开标一览表");
+        return -1;
+    }
+    int result = 0;
+    for (; !rows.eof(); rows.next()) {
+        if (trimmedText(rows.asText(QStringLiteral("NodeData"))).isEmpty()) {
+            addLine(sMsg, QLatin1Char('[') + rows.asText(QStringLiteral("ControlCaption")) +
+                              QStringLiteral("]不能为空"));
+            result = -1;
+        }
+    }
+    if (result == -1)
+        return result;
+    TQuery& price = select(QStringLiteral("select * from tOpenBidSet where PrjName=? and IsTBBJ=1"));
+    if (!price.eof() && !isValidBidPrice(price.asText(QStringLiteral("NodeData")))) {
+        sMsg = QStringLiteral("投标报价项格式填写不正确，请重新填写");
+        result = -1;
+    }
+    return result;
+}
+
+int CheckTBWJ(QString& sMsg) {
+    TQuery& rows =
+        select(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"));
+    if (rows.eof()) {
+        sMsg = QStringLiteral("尚未导入投标文件");
+        return -1;
+    }
+    if (!isExistingFile(storedFile(rows.asText(QStringLiteral("FilePath"))))) {
+        sMsg = QStringLiteral("未找到导入的投标文件");
+        return -1;
+    }
+    return 0;
+}
+
+int CheckTBBJ(QString& sMsg) {
+    TQuery& rows = select(
+        QStringLiteral("select ControlCaption,NodeData from tOpenBidSet where PrjName=? and IsTBBJ=1"));
+    if (rows.eof()) {
+        sMsg = QStringLiteral("未发现投标报价项");
+        return -1;
+    }
+    if (!isValidBidPrice(rows.asText(QStringLiteral("NodeData")))) {
+        sMsg = QLatin1Char('[') + rows.asText(QStringLiteral("ControlCaption")) +
+               QStringLiteral("]此项为投标报价项只限填写整数和小数，填写有误，请重新填写");
+        return -1;
+    }
+    return 0;
+}
+
+int CheckXMXX(QString& sMsg) {
+    TQuery& rows = select(QStringLiteral(
+        "select a.NodeData,b.[IsNull],b.ControlCaption from tPrjSourceInfo a left join tBaseInfoMode b "
+        "on a.NodeName=b.NodeName where a.PrjName=?"));
+    if (rows.eof()) {
+        sMsg = QStringLiteral("请先填写项目基本信息并保存");
+        return -1;
+    }
+    int result = 0;
+    for (; !rows.eof(); rows.next()) {
+        // A row without a matching rule reads as 0: the field must be filled.
+        if (trimmedText(rows.asText(QStringLiteral("NodeData"))).isEmpty() &&
+            rows.asInteger(QStringLiteral("IsNull")) == 0) {
+            addLine(sMsg, QLatin1Char('[') + rows.asText(QStringLiteral("ControlCaption")) +
+                              QStringLiteral("]不能为空"));
+            result = -1;
+        }
+    }
+    return result;
+}
+
+int CheckTBWJExists(QString& sMsg) {
+    TQuery& rows = select(QStringLiteral("select * from tFile where PrjName=? and FileType=4"));
+    if (rows.eof()) {
+        sMsg = QStringLiteral("本项目投标文件尚未导入");
+        return -1;
+    }
+    if (!isExistingFile(storedFile(rows.asText(QStringLiteral("FilePath"))))) {
+        sMsg = QStringLiteral("本项目投标文件不存在");
+        return -1;
+    }
+    return 0;
+}
+
+QString existingBidDocument() {
+    TQuery& rows =
+        select(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"));
+    if (rows.eof())
+        return {};
+    const QString path = storedFile(rows.asText(QStringLiteral("FilePath")));
+    return isExistingFile(path) ? path : QString();
+}
+
+} // namespace BidChecks

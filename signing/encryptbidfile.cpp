@@ -1,0 +1,141 @@
+#include "signing/encryptbidfile.h"
+
+#include "platform/apperror.h"
+#include "platform/filecopy.h"
+#include "platform/jsontext.h"
+#include "platform/programfolder.h"
+#include "platform/ziparchive.h"
+#include "signing/agentclient.h"
+#include "signing/frmsm.h"
+#include "signing/platformclient.h"
+#include "signing/signinglog.h"
+#include "signing/webinterparam.h"
+#include "store/datamodule.h"
+#include "store/settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// The login task's fixed request: the raw data to sign and the task type.
+const QString kLoginTaskBody = QStringLiteral(R"({"signRawData": "Tr4kWq8LzN0vPx2YbHc7uA==","type": 1})");
+const QString kNoQrCode = QStringLiteral("获取登录二维码失败");
+
+QString projectFolderPath() {
+    return ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName);
+}
+
+// The token exchange with its one retry, the second time without the header lines of a held token.
+bool obtainToken(const QString& base, QString& sMsg) {
+    if (GetAppToken(base, sMsg))
+        return true;
+    rWebInterParam.AppToken.clear();
+    return GetAppToken(base, sMsg);
+}
+
+// Shows the login address as a QR code until the bidder has logged in or closed the window.
+void waitForLogin(QWidget* owner, const QString& taskId, const QString& url, const QString& scanMode) {
+    auto window = std::make_unique<TfrmSM>(owner);
+    frmSM = window.get();
+    if (!scanMode.isEmpty())
+        window->lbl1->setText(scanMode);
+    window->sTaskID = taskId;
+    window->sQRUrl = url;
+    window->tmr1->start();
+    window->exec();
+    frmSM = nullptr;
+}
+
+// Indented JSON with a CR LF after every line, the last included, as UTF-8 without BOM.
+void writeSignatureInformation(const QString& path, const JsonText& info) {
+    QString text = info.toIndentedText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw AppError(QStringLiteral("无法写入文件：") + path);
+}
+
+} // namespace
+
+QString bidDocumentName(const QString& orgName, const QString& bdbh) {
+    QString name = orgName + QLatin1Char('_') + bdbh + QStringLiteral("_投标文件.pdf");
+    name.removeIf(
+        [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20; });
+    return name;
+}
+
+bool copyStagingDatabaseToProject() {
+    const QString dataFolder = projectFolderPath() + QStringLiteral("/TBFile/Data");
+    return QDir().mkpath(dataFolder) &&
+           copyFileReplacing(ProgramFolder::file(QStringLiteral("DB\\SSTBPack.db")),
+                             dataFolder + QStringLiteral("/STZBPack.db"));
+}
+
+bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QString& sigInfoPath, QString& sMsg,
+                    QWidget* owner) {
+    sMsg.clear();
+    if (rWebInterParam.WebSite.trimmed().isEmpty()) {
+        sMsg = QStringLiteral("接口参数未配置.");
+        return false;
+    }
+    const QString base = platformBaseAddress(rWebInterParam.WebSite);
+    if (!obtainToken(base, sMsg))
+        return false;
+
+    QString code;
+    JsonText task;
+    QByteArray stream;
+    RequestData(true, base + QStringLiteral("v3/bid-sign/loginTasks"), kLoginTaskBody, code, sMsg, task,
+                stream);
+    if (code != QLatin1String("0")) {
+        sMsg = kNoQrCode;
+        return false;
+    }
+    const QString url = task.text(QStringLiteral("data.url")).trimmed();
+    const QString taskId = task.text(QStringLiteral("data.taskId")).trimmed();
+    const QString scanMode = task.text(QStringLiteral("data.scanMode")).trimmed();
+    if (url.isEmpty() || taskId.isEmpty()) {
+        sMsg = kNoQrCode;
+        return false;
+    }
+    waitForLogin(owner, taskId, url, scanMode);
+    if (sPublicKey.trimmed().isEmpty()) {
+        sMsg = QStringLiteral("获取身份信息失败");
+        return false;
+    }
+
+    const QString bdbh = DM->GetBDBH();
+    const QString bdname = DM->GetBDName();
+    if (!sOrgName.isEmpty() && !bdbh.isEmpty()) {
+        // The archive must carry the database rows with the new name; neither step is reported.
+        DM->ChangeTBFileName(bidDocumentName(sOrgName, bdbh));
+        copyStagingDatabaseToProject();
+    }
+
+    QString error;
+    if (!ZipArchive::zipFolder(projectFolderPath() + QStringLiteral("/TBFile"), ssgPath, &error))
+        throw AppError(error);
+
+    const QString bidFileName = QFileInfo(sskPath).fileName();
+    const QString request = AgentRequestText(rKingSoftSet, QFileInfo(ssgPath).absoluteFilePath(),
+                                             QFileInfo(sskPath).absoluteFilePath(), sPublicKey);
+    signingLog(request);
+    QString envelope;
+    if (!EncryptByAgent(request.toLocal8Bit(), sMsg, envelope))
+        return false;
+
+    JsonText info = JsonText::parse(sLoginInfo.toUtf8());
+    info.appendDetected(QStringLiteral("data"), QStringLiteral("digitalEnvelopeB64"), envelope);
+    info.appendDetected(QStringLiteral("data"), QStringLiteral("bidFileName"), bidFileName);
+    info.appendDetected(QStringLiteral("data"), QStringLiteral("bdbh"), bdbh);
+    info.appendDetected(QStringLiteral("data"), QStringLiteral("bdname"), bdname);
+    writeSignatureInformation(sigInfoPath, info);
+    return true;
+}
