@@ -1,9 +1,80 @@
 // The main window's review-item list and its page links.
 
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/memtable.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "store/datamodule.h"
 #include "workspace/frmmain.h"
+#include "workspace/reviewitems.h"
 
-void TfrmMain::LoadSigList() {}
-void TfrmMain::btn6Click() {}
-void TfrmMain::btn7Click() {}
-void TfrmMain::btn8Click() {}
-void TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick() {}
+namespace {
+
+QString field(const TMemTableEh* table, int row, const QString& name) {
+    return table->value(row, name).toString();
+}
+
+} // namespace
+
+void TfrmMain::LoadSigList() {
+    ReviewItems::loadList(MemTableEhTBSig, sCurPrjName);
+    ReviewItems::selectFirstRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
+    ReviewItems::forget({sTZTJ, YMList, TZIndex});
+}
+
+void TfrmMain::btn6Click() {
+    cxgrdbtblvwGrid1DBTableView1DblClick();
+    cxGrid2->setFocus();
+}
+
+// The jump itself; the button adds only the focus.
+void TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick() {
+    const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
+    if (row < 0)
+        return;
+    const QString location = field(MemTableEhTBSig, row, QStringLiteral("Location"));
+    ISPDocument* doc = SPApplication2->ActiveDocument();
+    if (location.trimmed().isEmpty() || !doc)
+        return;
+    const int page = ReviewItems::nextJumpPage(
+        {sTZTJ, YMList, TZIndex}, field(MemTableEhTBSig, row, QStringLiteral("Element")), location);
+    doc->GoToPage(page);
+}
+
+void TfrmMain::btn8Click() {
+    const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
+    if (row < 0) {
+        cxGrid2->setFocus();
+        return;
+    }
+    ISPDocument* doc = SPApplication2->ActiveDocument();
+    if (!doc)
+        return;
+    const int page = doc->CurrentPage();
+    if (page <= 0)
+        return;
+    const QString location = QString::number(page);
+    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")).trimmed(),
+                                 field(MemTableEhTBSig, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+                                 location) != ReviewItems::Table::None) {
+        MemTableEhTBSig->setValue(row, QStringLiteral("Location"), location);
+        ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    }
+    cxGrid2->setFocus();
+}
+
+void TfrmMain::btn7Click() {
+    const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
+    if (row < 0 || field(MemTableEhTBSig, row, QStringLiteral("Location")).trimmed().isEmpty())
+        return;
+    if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Cancel))
+        return;
+    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")).trimmed(),
+                                 field(MemTableEhTBSig, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+                                 QString()) != ReviewItems::Table::None) {
+        MemTableEhTBSig->setValue(row, QStringLiteral("Location"), QString());
+        ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    }
+    cxGrid2->setFocus();
+}

@@ -1,0 +1,231 @@
+// The bid-document section's review-item list: its content, jumps through linked pages, link and unlink.
+
+#include "platform/apperror.h"
+#include "platform/components.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "tests/support/testmain.h"
+#include "tests/workspace/reviewfixture.h"
+#include "workspace/frmmain.h"
+
+namespace {
+enum Row { Licence, Authorisation, References, LicenceScoring };
+const QString kUnlinkQuestion = QStringLiteral("确定要取消关联吗？");
+} // namespace
+
+class TestReviewLinks : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReviewFixture> fixture;
+    std::unique_ptr<TfrmMain> window;
+
+    // The main window on the bid-document section.
+    TfrmMain* showSection() {
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        TfrmMain* frm = window.get();
+        if (!QTest::qWaitFor([frm] { return frm->pdfrdr2 != nullptr; }, 5000))
+            qFatal("the bid viewer did not report its add-in");
+        frm->scbtnTBWJ->click();
+        scriptedDialogs().clear();
+        return frm;
+    }
+    void select(Row row) {
+        window->cxgrdbtblvwGrid1DBTableView1->setCurrentIndex(window->MemTableEhTBSig->index(row, 1));
+    }
+    int shownPage() const { return window->SPApplication2->ActiveDocument()->CurrentPage(); }
+    QStringList gridLocations() const {
+        return ReviewFixture::column(window->MemTableEhTBSig, QStringLiteral("Location"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture = std::make_unique<ReviewFixture>();
+        scriptedDialogs().clear();
+    }
+    void cleanup() {
+        window.reset();
+        fixture.reset();
+    }
+
+    void listHoldsBothTablesInStoredOrder() {
+        TfrmMain* frm = showSection();
+        const TMemTableEh* list = frm->MemTableEhTBSig;
+        QCOMPARE(ReviewFixture::column(list, QStringLiteral("type")),
+                 QStringList({"资格审查", "资格审查", "商务", "资格审查"}));
+        QCOMPARE(ReviewFixture::column(list, QStringLiteral("Element")),
+                 QStringList({"营业执照", "法定代表人's授权书", "类似业绩", "营业执照"}));
+        QCOMPARE(gridLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+        QCOMPARE(frm->cxgrdbtblvwGrid1DBTableView1->currentIndex().row(), 0);
+        QCOMPARE(list->headerData(2, Qt::Horizontal).toString(), QStringLiteral("页码"));
+    }
+
+    // Repeated jumps visit the item's pages in order and start again after the last; another item
+    // starts at its first page, and coming back starts this one anew.
+    void jumpCyclesThroughLinkedPages_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("跳转") << true;
+        QTest::newRow("double click") << false;
+    }
+    void jumpCyclesThroughLinkedPages() {
+        QFETCH(bool, byButton);
+        TfrmMain* frm = showSection();
+        auto jump = [&] { byButton ? frm->btn6->click() : frm->cxgrdbtblvwGrid1DBTableView1DblClick(); };
+        frm->btn8->setFocus();
+        select(Licence);
+        QList<int> pages;
+        for (int i = 0; i < 4; ++i) {
+            jump();
+            pages.append(shownPage());
+        }
+        QCOMPARE(pages, QList<int>({12, 32, 84, 12}));
+        QCOMPARE(frm->focusWidget() == frm->cxGrid2, byButton);
+
+        select(References);
+        jump();
+        QCOMPARE(shownPage(), 3);
+        select(Licence);
+        jump();
+        QCOMPARE(shownPage(), 12);
+        // An item with the same element text continues the remembered cycle.
+        select(LicenceScoring);
+        jump();
+        QCOMPARE(shownPage(), 32);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    void jumpOnUnlinkedItemStaysOnPage() {
+        TfrmMain* frm = showSection();
+        select(References);
+        frm->btn6->click();
+        select(Authorisation);
+        frm->btn6->click();
+        frm->cxgrdbtblvwGrid1DBTableView1DblClick();
+        QCOMPARE(shownPage(), 3);
+    }
+
+    void pageEntryThatIsNoNumberRaises() {
+        QVERIFY(DM->ExcSQL(
+            QStringLiteral("update tScoringReview set Location='7,x' where pfElement='类似业绩'")));
+        TfrmMain* frm = showSection();
+        select(References);
+        frm->btn6Click();
+        QCOMPARE(shownPage(), 7);
+        QVERIFY_THROWS_EXCEPTION(AppError, frm->btn6Click());
+        QCOMPARE(frm->TZIndex, 1);
+        QCOMPARE(frm->sTZTJ, QStringLiteral("类似业绩"));
+    }
+
+    // The page shown replaces the item's pages, in the database and in the grid row, without a
+    // reload; the next jump goes to it.
+    void linkStoresShownPage() {
+        TfrmMain* frm = showSection();
+        select(References);
+        frm->btn6->click();
+        QCOMPARE(shownPage(), 3);
+        frm->SPApplication2->ActiveDocument()->GoToPage(7);
+        frm->btn8->click();
+        QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "7", "40"}));
+        QCOMPARE(gridLocations(), QStringList({"12,32,84", "", "7", "40"}));
+        QCOMPARE(frm->cxgrdbtblvwGrid1DBTableView1->currentIndex().row(), int(References));
+        QCOMPARE(frm->focusWidget(), frm->cxGrid2);
+        frm->SPApplication2->ActiveDocument()->GoToPage(1);
+        frm->btn6->click();
+        QCOMPARE(shownPage(), 7);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        // The other project's items are untouched.
+        QCOMPARE(dbRows(fixture->dbFile(),
+                        QStringLiteral("select Location from tScoringReview where PrjName=?"),
+                        {QStringLiteral("其他项目")}),
+                 QList<QStringList>({{QStringLiteral("2")}}));
+    }
+
+    // Both texts quoted: an apostrophe in the element and in the project name still finds the item.
+    void linkItemWithApostrophe() {
+        TfrmMain* frm = showSection();
+        select(Authorisation);
+        frm->SPApplication2->ActiveDocument()->GoToPage(9);
+        frm->btn8->click();
+        QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "9", "3,5", "40"}));
+    }
+
+    // Type and element standing in both tables resolve to the preliminary item.
+    void itemInBothTablesChangesPreliminaryRow() {
+        TfrmMain* frm = showSection();
+        select(LicenceScoring);
+        frm->SPApplication2->ActiveDocument()->GoToPage(20);
+        frm->btn8->click();
+        QCOMPARE(fixture->storedLocations(), QStringList({"20", "", "3,5", "40"}));
+        QCOMPARE(gridLocations(), QStringList({"12,32,84", "", "3,5", "20"}));
+        frm->scbtnTBWJ->click();
+        QCOMPARE(gridLocations(), QStringList({"20", "", "3,5", "40"}));
+    }
+
+    void unlinkAsksWithCancelAsDefault_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("OK") << int(MsgResult::Ok) << QStringList({"12,32,84", "", "", "40"});
+        QTest::newRow("Cancel") << int(MsgResult::Cancel) << QStringList({"12,32,84", "", "3,5", "40"});
+    }
+    void unlinkAsksWithCancelAsDefault() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, stored);
+        TfrmMain* frm = showSection();
+        select(References);
+        frm->btn6->click();
+        scriptedDialogs().setNextAnswer(MsgResult(answer));
+        frm->btn7->click();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{kUnlinkQuestion});
+        const auto& box = scriptedDialogs().shown.first();
+        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.icon, MsgIcon::Information);
+        QCOMPARE(box.buttons, MsgButtons::OkCancel);
+        QCOMPARE(box.defaultButton, MsgResult::Cancel);
+        QCOMPARE(fixture->storedLocations(), stored);
+        QCOMPARE(gridLocations(), stored);
+        // After an unlink the item is forgotten: a jump on it goes nowhere.
+        frm->SPApplication2->ActiveDocument()->GoToPage(1);
+        frm->btn6->click();
+        QCOMPARE(shownPage(), answer == int(MsgResult::Ok) ? 1 : 5);
+    }
+
+    void unlinkOfUnlinkedItemAsksNothing() {
+        TfrmMain* frm = showSection();
+        select(Authorisation);
+        frm->btn7->click();
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    // Without a bid document the list is empty: the buttons only give the focus to the grid.
+    void emptyListWithoutBidDocument() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("delete from tFile")));
+        TfrmMain* frm = showSection();
+        QCOMPARE(frm->MemTableEhTBSig->RecordCount(), 0);
+        for (TscGPButton* b : {frm->btn6, frm->btn8}) {
+            frm->btn7->setFocus();
+            b->click();
+            QCOMPARE(frm->focusWidget(), frm->cxGrid2);
+        }
+        frm->btn8->setFocus();
+        frm->btn7->click();
+        frm->cxgrdbtblvwGrid1DBTableView1DblClick();
+        QCOMPARE(frm->focusWidget(), frm->btn8);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+    }
+
+    // With the bid row but no file the items show; link needs a shown page and changes nothing.
+    void missingFileShowsItemsButLinksNothing() {
+        QFile::remove(fixture->bidFile());
+        TfrmMain* frm = showSection();
+        QCOMPARE(frm->MemTableEhTBSig->RecordCount(), 4);
+        select(Authorisation);
+        frm->btn8->click();
+        frm->btn6->click();
+        QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestReviewLinks)
+#include "tst_reviewlinks.moc"

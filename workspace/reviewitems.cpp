@@ -1,0 +1,122 @@
+#include "workspace/reviewitems.h"
+
+#include "platform/apperror.h"
+#include "platform/memtable.h"
+#include "store/datamodule.h"
+
+#include <QAbstractItemView>
+
+namespace ReviewItems {
+
+namespace {
+
+const QString kListSql =
+    QStringLiteral("select psType as type,psElement as Element,Location from tPassReview where prjname=? "
+                   "UNION ALL  select pftype as type,pfElement as Element,Location from tScoringReview "
+                   "where prjname=?");
+
+int pageNumber(const QString& entry) {
+    bool ok = false;
+    const int page = entry.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw AppError(QStringLiteral("'") + entry + QStringLiteral("' 不是有效的整数"));
+    return page;
+}
+
+} // namespace
+
+void loadList(TMemTableEh* table, const QString& project) {
+    TQuery& query = DM->qry1;
+    query.close();
+    query.open(kListSql, {project, project});
+    const QStringList fields = {QStringLiteral("type"), QStringLiteral("Element"),
+                                QStringLiteral("Location")};
+    QList<QVariantList> rows;
+    rows.reserve(query.rowCount());
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        for (const QString& field : fields)
+            row.append(query.asText(field));
+        rows.append(row);
+    }
+    table->loadRows(rows);
+}
+
+int selectedRow(const QAbstractItemView* view, const TMemTableEh* table) {
+    if (table->RecordCount() == 0)
+        return -1;
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() && current.row() < table->RecordCount() ? current.row() : 0;
+}
+
+void selectFirstRow(QAbstractItemView* view, const TMemTableEh* table) {
+    if (table->RecordCount() == 0)
+        return;
+    view->setCurrentIndex(table->index(0, 0));
+    view->selectionModel()->select(table->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QStringList splitPages(const QString& location) {
+    QStringList pages;
+    QString rest = location;
+    if (!rest.contains(QLatin1Char(','))) {
+        pages.append(rest);
+        return pages;
+    }
+    for (qsizetype comma = rest.indexOf(QLatin1Char(',')); comma >= 0;
+         comma = rest.indexOf(QLatin1Char(','))) {
+        pages.append(rest.left(comma));
+        rest = rest.mid(comma + 1);
+    }
+    if (!rest.isEmpty())
+        pages.append(rest);
+    return pages;
+}
+
+void forget(JumpState state) {
+    state.sTZTJ.clear();
+    state.YMList.clear();
+}
+
+int nextJumpPage(JumpState state, const QString& element, const QString& location) {
+    // An item counts as remembered only while its pages are held, so an empty element text never
+    // continues a cycle that a list load ended.
+    if (!state.YMList.isEmpty() && state.sTZTJ == element) {
+        state.TZIndex = state.TZIndex + 1 >= state.YMList.size() ? 0 : state.TZIndex + 1;
+    } else {
+        state.sTZTJ = element;
+        state.TZIndex = 0;
+        state.YMList = splitPages(location);
+    }
+    return pageNumber(state.YMList.at(state.TZIndex));
+}
+
+Table findItem(const QString& element, const QString& type, const QString& project) {
+    if (DM->RunSQL(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
+                   {element, type, project}) &&
+        !DM->qryrun.eof())
+        return Table::Pass;
+    if (DM->RunSQL(
+            QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
+            {type, element, project}) &&
+        !DM->qryrun.eof())
+        return Table::Scoring;
+    return Table::None;
+}
+
+Table setLocation(const QString& element, const QString& type, const QString& project,
+                  const QString& location) {
+    const Table table = findItem(element, type, project);
+    if (table == Table::Pass)
+        DM->ExcSQL(
+            QStringLiteral("update tPassReview set Location=? where psElement=? and psType=? and PrjName=?"),
+            {location, element, type, project});
+    else if (table == Table::Scoring)
+        DM->ExcSQL(QStringLiteral(
+                       "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
+                   {location, element, type, project});
+    return table;
+}
+
+} // namespace ReviewItems

@@ -1,0 +1,54 @@
+#pragma once
+
+// The review items of the open project (preliminary and scoring items) and the pages of the bid PDF
+// they are linked to: the list shared by the main window and the seal-and-link dialog, the page
+// cycle of their jumps, and the lookup and update of one item's link.
+
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemView;
+class TMemTableEh;
+
+namespace ReviewItems {
+
+// Fills the table (fields type, Element, Location) with the project's items: preliminary items
+// first, then scoring items, each in stored order. Reads through DM->qry1; a failing query raises.
+void loadList(TMemTableEh* table, const QString& project);
+
+// The row the view has selected; the first row when none is; -1 when the table is empty.
+int selectedRow(const QAbstractItemView* view, const TMemTableEh* table);
+// Selects the first row (nothing when the table is empty).
+void selectFirstRow(QAbstractItemView* view, const TMemTableEh* table);
+
+// The page entries of a stored Location text, in its order: the text before each comma (also an
+// empty one), then the rest when it is not empty; a text without comma is the only entry.
+QStringList splitPages(const QString& location);
+
+// The jump state of a window: the item last jumped to, its pages and the position last visited.
+struct JumpState {
+    QString& sTZTJ;
+    QStringList& YMList;
+    int& TZIndex;
+};
+
+// No item is remembered any more: the next jump starts at the first page of its item.
+void forget(JumpState state);
+
+// The page of the next jump on an item with this Element and Location: the next page of the
+// remembered item (after the last comes the first again), or the first page of a new one, which
+// becomes the remembered item. An entry that is no decimal integer raises AppError; the state keeps
+// what was already set.
+int nextJumpPage(JumpState state, const QString& element, const QString& location);
+
+// Which table holds an item, found by its type and element text within the project. A failing
+// lookup counts as no row. An item in both tables is the preliminary one.
+enum class Table { None, Pass, Scoring };
+Table findItem(const QString& element, const QString& type, const QString& project);
+
+// Sets the Location of every row of the item's table that matches element, type and project; a
+// failing update is logged by the data module. Returns the table the item was found in.
+Table setLocation(const QString& element, const QString& type, const QString& project,
+                  const QString& location);
+
+} // namespace ReviewItems
