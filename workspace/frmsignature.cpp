@@ -1,0 +1,247 @@
+#include "workspace/frmsignature.h"
+
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/memtable.h"
+#include "platform/raizecontrols.h"
+#include "platform/spaddin.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "platform/tcolor.h"
+#include "store/datamodule.h"
+#include "workspace/frmsetglpage.h"
+#include "workspace/reviewitems.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfrmSignature* frmSignature = nullptr;
+
+namespace {
+
+QFont designFont(int pixelSize) {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+TPanel* panel(QWidget* parent, const QString& name) {
+    auto* p = new TPanel(parent, name);
+    p->setBevelOuter(TPanel::bvNone);
+    p->setColor(TColor::clWhite);
+    return p;
+}
+
+TscGPButton* barButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new TscGPButton(parent, name, caption);
+    b->setFont(designFont(14));
+    b->setFixedSize(129, 35);
+    return b;
+}
+
+QString field(const TMemTableEh* table, int row, const QString& name) {
+    return table->value(row, name).toString();
+}
+
+bool fileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+TfrmSignature::TfrmSignature(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmSignature"));
+    buildLayout();
+    connect(btn1, &QAbstractButton::clicked, this, &TfrmSignature::btn1Click);
+    connect(btn2, &QAbstractButton::clicked, this, &TfrmSignature::btn2Click);
+    connect(btn3, &QAbstractButton::clicked, this, &TfrmSignature::btn3Click);
+    connect(cbbSelectFile, &QComboBox::activated, this, &TfrmSignature::cbbSelectFileSelect);
+    FormCreate();
+    frmSignature = this;
+}
+
+TfrmSignature::~TfrmSignature() {
+    FormDestroy();
+    if (frmSignature == this)
+        frmSignature = nullptr;
+}
+
+void TfrmSignature::buildLayout() {
+    setWindowTitle(QStringLiteral("签章"));
+    setFont(designFont(14));
+    resize(1184, 600);
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    pnl1 = panel(this, QStringLiteral("pnl1"));
+    pnl1->setFixedWidth(385);
+    auto* left = new QVBoxLayout(pnl1);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+
+    // The file selector stays hidden: the grid begins at the top.
+    pnl3 = panel(pnl1, QStringLiteral("pnl3"));
+    pnl3->setFixedHeight(57);
+    auto* selector = new QHBoxLayout(pnl3);
+    selector->setContentsMargins(8, 8, 8, 8);
+    lbl1 = new QLabel(QStringLiteral("选择文件："), pnl3);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    cbbSelectFile = new TRzComboBox(pnl3, QStringLiteral("cbbSelectFile"));
+    selector->addWidget(lbl1);
+    selector->addWidget(cbbSelectFile, 1);
+    pnl3->hide();
+    left->addWidget(pnl3);
+
+    pnl2 = panel(pnl1, QStringLiteral("pnl2"));
+    auto* gridBox = new QVBoxLayout(pnl2);
+    gridBox->setContentsMargins(0, 0, 0, 0);
+    MemTableEhMTFile = new TMemTableEh(this, QStringLiteral("MemTableEhMTFile"),
+                                       {{QStringLiteral("type"), QStringLiteral("类型")},
+                                        {QStringLiteral("Element"), QStringLiteral("评审项")},
+                                        {QStringLiteral("Location"), QStringLiteral("页码")}});
+    cxGrid1 = new TcxGrid(pnl2, QStringLiteral("cxGrid1"));
+    cxGrid1DBTableView1 = new TcxGridDBTableView(cxGrid1, QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1->setView(cxGrid1DBTableView1);
+    cxGrid1DBTableView1->setModel(MemTableEhMTFile);
+    cxGrid1DBTableView1->setWordWrap(true);
+    cxGrid1DBTableView1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {100, 180, 103};
+    for (int i = 0; i < 3; ++i)
+        cxGrid1DBTableView1->setColumnWidth(i, widths[i]);
+    gridBox->addWidget(cxGrid1);
+    left->addWidget(pnl2, 1);
+
+    pnl4 = panel(pnl1, QStringLiteral("pnl4"));
+    pnl4->setFixedHeight(41);
+    auto* bar = new QHBoxLayout(pnl4);
+    bar->setContentsMargins(0, 3, 0, 3);
+    bar->setSpacing(0);
+    bar->addStretch(1);
+    btn3 = barButton(pnl4, QStringLiteral("btn3"), QStringLiteral("关联"));
+    btn2 = barButton(pnl4, QStringLiteral("btn2"), QStringLiteral("取消关联"));
+    btn1 = barButton(pnl4, QStringLiteral("btn1"), QStringLiteral("跳转"));
+    for (TscGPButton* b : {btn3, btn2, btn1})
+        bar->addWidget(b);
+    left->addWidget(pnl4);
+
+    SPApplication1 = new TSPApplication(this, QStringLiteral("SPApplication1"));
+    root->addWidget(pnl1);
+    root->addWidget(SPApplication1, 1);
+}
+
+void TfrmSignature::FormCreate() {
+    TZIndex = -1;
+    sTZTJ.clear();
+    YMList.clear();
+    sFileKind = kBidFileKind;
+}
+
+void TfrmSignature::FormDestroy() {
+    YMList.clear();
+}
+
+void TfrmSignature::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmSignature::FormShow() {
+    pdfrdr1 = findPdfFun(SPApplication1->Application());
+    if (fileExists(sPdfFile))
+        pdfrdr1->ShowDocument(pdfrdr1->OpenFile(sPdfFile));
+    LoadSigList();
+}
+
+void TfrmSignature::LoadSigList() {
+    ReviewItems::loadList(MemTableEhMTFile, sCurPrjName);
+    ReviewItems::selectFirstRow(cxGrid1DBTableView1, MemTableEhMTFile);
+    ReviewItems::forget({sTZTJ, YMList, TZIndex});
+}
+
+void TfrmSignature::btn1Click() {
+    const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
+    if (row < 0)
+        return;
+    const QString location = field(MemTableEhMTFile, row, QStringLiteral("Location"));
+    ISPDocument* doc = SPApplication1->ActiveDocument();
+    if (location.trimmed().isEmpty() || !doc)
+        return;
+    doc->GoToPage(ReviewItems::nextJumpPage(
+        {sTZTJ, YMList, TZIndex}, field(MemTableEhMTFile, row, QStringLiteral("Element")), location));
+}
+
+void TfrmSignature::btn3Click() {
+    const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
+    if (row < 0)
+        return;
+    if (!field(MemTableEhMTFile, row, QStringLiteral("Location")).trimmed().isEmpty()) {
+        showInfo(this, QStringLiteral("该评审项已关联到投标文件，请先取消关联后再进行关联"), QString());
+        return;
+    }
+    QString pages;
+    {
+        TfrmSetGLPage pageWindow(this);
+        if (pageWindow.exec() != QDialog::Accepted)
+            return;
+        pages = pageWindow.edtym->text().trimmed();
+    }
+    if (pages.isEmpty())
+        return;
+    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")).trimmed(),
+                             field(MemTableEhMTFile, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+                             pages);
+    LoadSigList();
+}
+
+void TfrmSignature::btn2Click() {
+    if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Ok))
+        return;
+    const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
+    if (row < 0 || field(MemTableEhMTFile, row, QStringLiteral("Location")).trimmed().isEmpty())
+        return;
+    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")).trimmed(),
+                             field(MemTableEhMTFile, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+                             QString());
+    LoadSigList();
+}
+
+void TfrmSignature::cbbSelectFileSelect(int index) {
+    const QString kind = cbbSelectFile->itemText(index);
+    if (kind == sFileKind)
+        return;
+    if (kind == kBidFileKind)
+        sPdfFile = sTBFile;
+    else if (kind == kListFileKind)
+        sPdfFile = sQDFile;
+    sFileKind = kind;
+    if (pdfrdr1 && fileExists(sPdfFile))
+        pdfrdr1->ShowDocument(pdfrdr1->OpenFile(sPdfFile));
+}
+
+void TfrmSignature::FormClose() {
+    ISPDocument* doc = SPApplication1->ActiveDocument();
+    if (doc)
+        doc->Save(doc->Folder() + doc->FileName());
+}
+
+void TfrmSignature::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmSignature::closeEvent(QCloseEvent* event) {
+    // The close goes through done(), which saves; a save that raises keeps the dialog open.
+    if (!isVisible()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    reject();
+}
