@@ -1,13 +1,157 @@
 // The main window's tender file and bid attachment lists.
 
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "platform/filecopy.h"
+#include "platform/memtable.h"
+#include "platform/shellopen.h"
+#include "store/datamodule.h"
+#include "workspace/bidfiles.h"
+#include "workspace/frmaddfile.h"
 #include "workspace/frmmain.h"
 
-void TfrmMain::LoadZBFJList() {}
-void TfrmMain::LoadTBFJList() {}
-void TfrmMain::btn4Click() {}
-void TfrmMain::btn3Click() {}
-void TfrmMain::cxgrdbtblvw1CellDblClick() {}
-void TfrmMain::btn1Click() {}
-void TfrmMain::btn11Click() {}
-void TfrmMain::btn10Click() {}
-void TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick() {}
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+const QString kListSql = QStringLiteral("select FileName,FilePath,FileBZ,FileType, PrjName as sFileType from "
+                                        "tFile where PrjName=? and FileZTType=");
+
+// Fills the list's table from DM->qry1 (replacing its content), shows the kind of every row and
+// makes the first row current.
+void fillList(TMemTableEh* table, TcxGridDBTableView* view, const QHash<QString, QString>& kinds) {
+    QList<QVariantList> rows;
+    for (; !DM->qry1.eof(); DM->qry1.next()) {
+        QVariantList row;
+        for (const TMemTableEh::Field& field : table->fields())
+            row.append(DM->qry1.columns().contains(field.name) ? DM->qry1.asText(field.name) : QString());
+        rows.append(row);
+    }
+    table->loadRows(rows);
+    for (int i = 0; i < table->RecordCount(); ++i) {
+        const auto kind = kinds.constFind(table->value(i, QStringLiteral("FileType")).toString().trimmed());
+        if (kind != kinds.cend())
+            table->setValue(i, QStringLiteral("sFileType"), *kind);
+    }
+    if (table->RecordCount() > 0)
+        view->setCurrentIndex(table->index(0, 0));
+}
+
+// The table's current row: the row selected in its grid, or -1.
+int currentRow(TMemTableEh* table, TcxGridDBTableView* view) {
+    const int row = view->currentIndex().row();
+    return row >= 0 && row < table->RecordCount() ? row : -1;
+}
+
+QString field(TMemTableEh* table, int row, const QString& name) {
+    return row < 0 ? QString() : table->value(row, name).toString();
+}
+
+// Opens the current row's file in the program registered for its type, when it exists.
+void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
+    const int row = currentRow(table, view);
+    if (row < 0)
+        return;
+    const QString path = BidFiles::resolveStored(field(table, row, QStringLiteral("FilePath")));
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        Shell::openDocument(path);
+}
+
+} // namespace
+
+void TfrmMain::LoadZBFJList() {
+    DM->qry1.close();
+    DM->qry1.open(kListSql + QStringLiteral("0"), {sCurPrjName});
+    fillList(MemTableEhZBFile, cxgrdbtblvw1,
+             {{QStringLiteral("0"), QStringLiteral("招标文件")},
+              {QStringLiteral("1"), QStringLiteral("投标文件模板")},
+              {QStringLiteral("2"), QStringLiteral("招标文件其他附件")}});
+}
+
+void TfrmMain::LoadTBFJList() {
+    DM->qry1.close();
+    DM->qry1.open(kListSql + QStringLiteral("1 and FileType<>4"), {sCurPrjName});
+    fillList(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1,
+             {{QStringLiteral("5"), QStringLiteral("投标文件其他附件")}});
+}
+
+void TfrmMain::btn4Click() {
+    openCurrentFile(MemTableEhZBFile, cxgrdbtblvw1);
+    cxGrid1->setFocus();
+}
+
+void TfrmMain::cxgrdbtblvw1CellDblClick() {
+    openCurrentFile(MemTableEhZBFile, cxgrdbtblvw1);
+}
+
+void TfrmMain::btn3Click() {
+    const int row = currentRow(MemTableEhZBFile, cxgrdbtblvw1);
+    const QString target = Dialogs::instance().saveFileName(
+        this, QStringLiteral("导出"), QString(), field(MemTableEhZBFile, row, QStringLiteral("FileName")));
+    if (!target.isEmpty()) {
+        const QString source =
+            BidFiles::resolveStored(field(MemTableEhZBFile, row, QStringLiteral("FilePath")));
+        const bool copied =
+            !source.isEmpty() && QFileInfo(source).isFile() && copyFileReplacing(source, target);
+        showInfo(this, copied ? QStringLiteral("文件导出成功") : QStringLiteral("文件导出失败"));
+    }
+    cxGrid1->setFocus();
+}
+
+void TfrmMain::btn1Click() {
+    openCurrentFile(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1);
+    cxGrid4->setFocus();
+}
+
+void TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick() {
+    openCurrentFile(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1);
+}
+
+void TfrmMain::btn11Click() {
+    {
+        TfrmAddFile dialog(this);
+        if (dialog.exec() == QDialog::Accepted) {
+            const QString name = dialog.edtFileName->text();
+            const QString folder = BidFiles::folderPath(sCurPrjName);
+            QDir().mkpath(folder);
+            // The dialog lets only a bare name through; an empty one names no file to copy to.
+            if (BidFiles::isBareName(name))
+                copyFileReplacing(dialog.edtFilePath->text(), folder + QLatin1Char('/') + name);
+            DM->ExcSQL(
+                QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                               "values (?,1,?,?,?,?)"),
+                {sCurPrjName, name, dialog.cbbFileType->currentIndex() + 5,
+                 BidFiles::storedPath(sCurPrjName, name), dialog.mmoBZ->toPlainText()});
+            LoadTBFJList();
+        }
+    }
+    cxGrid4->setFocus();
+}
+
+void TfrmMain::btn10Click() {
+    const int row = currentRow(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1);
+    if (row < 0) {
+        cxGrid4->setFocus();
+        return;
+    }
+    const QString name = field(MemTableEhMTFile, row, QStringLiteral("FileName"));
+    if (!confirmOkCancel(this, QStringLiteral("确认要删除[") + name + QStringLiteral("]文件吗？"),
+                         MsgResult::Ok, QString())) {
+        cxGrid4->setFocus();
+        return;
+    }
+    // Only a file of the bid folder is ever deleted, whatever the row says.
+    const QString path =
+        BidFiles::resolveInBidFolder(sCurPrjName, field(MemTableEhMTFile, row, QStringLiteral("FilePath")));
+    if (!path.isEmpty())
+        QFile::remove(path);
+    DM->ExcSQL(
+        QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
+        {sCurPrjName, name, SqlValue::number(field(MemTableEhMTFile, row, QStringLiteral("FileType")))});
+    LoadTBFJList();
+    cxGrid4->setFocus();
+}

@@ -1,0 +1,298 @@
+// Import of the bid document: a PDF copied, a Word document converted by the real LibreOffice.
+
+#include "app/frmwaitform.h"
+#include "platform/components.h"
+#include "platform/spapplication.h"
+#include "platform/spdocument.h"
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testdocx.h"
+#include "tests/support/testmain.h"
+#include "tests/support/testpdf.h"
+#include "workspace/frmmain.h"
+#include "workspace/wordtopdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+const QString kProject = QStringLiteral("演示项目");
+const QString kOther = QStringLiteral("其他项目");
+const QString kBidPath = QStringLiteral("Project\\演示项目\\TBFile\\File\\投标文件_标准.pdf");
+const QString kQuestion = QStringLiteral("投标文件已经存在，确认要重新导入投标文件吗？");
+const QString kFailed = QStringLiteral("生成投标文件PDF失败");
+const QString kRefusal = QStringLiteral(
+    "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
+
+// Runs the body with a PATH on which no converter can be found.
+struct PathWithoutConverter {
+    QTemporaryDir empty;
+    QByteArray saved = qgetenv("PATH");
+    PathWithoutConverter() { qputenv("PATH", empty.path().toUtf8()); }
+    ~PathWithoutConverter() { qputenv("PATH", saved); }
+};
+} // namespace
+
+class TestBidImport : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> fixture;
+    std::unique_ptr<TfrmMain> window;
+    QTemporaryDir sources;
+
+    QString bidFile() const { return fixture->file(kBidPath); }
+    QString db() const { return fixture->file(QStringLiteral("DB/SSTBBase.db")); }
+    QList<QStringList> bidRows() const {
+        return dbRows(db(),
+                      QStringLiteral("select FileName,FilePath,ifnull(FileBZ,'<null>') from tFile "
+                                     "where PrjName=? and FileZTType=1 and FileType=4"),
+                      {kProject});
+    }
+    QStringList locations(const QString& project) const {
+        QStringList all;
+        for (const QString& table : {QStringLiteral("tPassReview"), QStringLiteral("tScoringReview")}) {
+            for (const QStringList& row :
+                 dbRows(db(),
+                        QStringLiteral("select Location from ") + table + QStringLiteral(" where PrjName=?"),
+                        {project}))
+                all.append(row.first());
+        }
+        return all;
+    }
+    QString pdfSource(const QString& name, int pages) {
+        const QString path = sources.filePath(name);
+        if (!TestPdf::write(path, pages))
+            qFatal("cannot write test PDF");
+        return path;
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // An imported bid document of 5 pages, shown in section 4.
+    void importExisting() {
+        QDir().mkpath(QFileInfo(bidFile()).absolutePath());
+        QVERIFY(TestPdf::write(bidFile(), 5));
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,?,4,?)"),
+                           {kProject, QStringLiteral("投标文件_标准.pdf"), kBidPath}));
+        window->scbtnTBWJ->click();
+        QVERIFY(window->SPApplication2->ActiveDocument());
+    }
+    int shownPages() const {
+        ISPDocument* doc = window->SPApplication2->ActiveDocument();
+        return doc ? doc->PageCount() : 0;
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture = std::make_unique<ProgramFixture>();
+        sCurPrjName = kProject;
+        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
+                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        for (const QString& project : {kProject, kOther}) {
+            QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPassReview (PrjName,psType,psElement,Location) "
+                                              "values (?,'资格','营业执照','1,2')"),
+                               {project}));
+            QVERIFY(
+                DM->ExcSQL(QStringLiteral("insert into tScoringReview (PrjName,pfType,pfElement,Location) "
+                                          "values (?,'技术','方案','3')"),
+                           {project}));
+        }
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        TfrmMain* frm = window.get();
+        QVERIFY(QTest::qWaitFor([frm] { return frm->pdfrdr2 != nullptr; }, 5000));
+        scriptedDialogs().clear();
+    }
+    void cleanup() {
+        window.reset();
+        fixture.reset();
+    }
+
+    void refusedWhileViewerMissing() {
+        importExisting();
+        window->iCheck = false;
+        window->scLabel1->linkActivated(QStringLiteral("import"));
+        QCOMPARE(scriptedDialogs().texts(), QStringList{kRefusal});
+        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QVERIFY(scriptedDialogs().fileDialogTitles.isEmpty());
+        QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
+        QCOMPARE(bidRows().size(), 1);
+    }
+
+    // The first import asks nothing; a second one asks, OK being the default. Either way the
+    // project ends with one bid document row, a copy of the PDF, and no page links.
+    void pdfIsCopied_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("first import") << false;
+        QTest::newRow("import again") << true;
+    }
+    void pdfIsCopied() {
+        QFETCH(bool, existing);
+        if (existing)
+            importExisting();
+        const QString source = pdfSource(QStringLiteral("bid.PDF"), 3);
+        scriptedDialogs().setNextFileName(source);
+        window->btn5Click();
+
+        if (existing) {
+            QCOMPARE(scriptedDialogs().texts(), QStringList{kQuestion});
+            QCOMPARE(scriptedDialogs().shown.first().buttons, MsgButtons::OkCancel);
+            QCOMPARE(scriptedDialogs().shown.first().defaultButton, MsgResult::Ok);
+        } else {
+            QVERIFY(scriptedDialogs().shown.isEmpty());
+        }
+        QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
+        QCOMPARE(contents(bidFile()), contents(source));
+        QCOMPARE(locations(kProject), (QStringList{"", ""}));
+        QCOMPARE(locations(kOther), (QStringList{"1,2", "3"}));
+        QCOMPARE(window->edtTBFileName->text(), QStringLiteral("投标文件_标准.pdf"));
+        QCOMPARE(window->edtFilePath->text(), source);
+        QCOMPARE(shownPages(), 3);
+        QVERIFY(!frmWaitForm);
+    }
+
+    void cancelChangesNothing_data() {
+        QTest::addColumn<bool>("atQuestion");
+        QTest::newRow("question") << true;
+        QTest::newRow("file dialog") << false;
+    }
+    void cancelChangesNothing() {
+        QFETCH(bool, atQuestion);
+        importExisting();
+        const QByteArray before = contents(bidFile());
+        if (atQuestion) {
+            scriptedDialogs().setNextAnswer(MsgResult::Cancel);
+            scriptedDialogs().setNextFileName(pdfSource(QStringLiteral("new.pdf"), 2));
+        }
+        window->btn5Click();
+        QCOMPARE(scriptedDialogs().fileDialogTitles.size(), atQuestion ? 0 : 1);
+        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(bidRows().size(), 1);
+        QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
+        QCOMPARE(shownPages(), 5);
+    }
+
+    // A Word document, whatever the letter case of its extension, is converted while the wait
+    // window shows and keeps animating.
+    void wordDocumentIsConverted() {
+        importExisting();
+        const QString frames = QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Images/Loading");
+        QDir().mkpath(fixture->file(QStringLiteral("Images/Loading")));
+        for (const QString& frame : QDir(frames).entryList(QDir::Files))
+            QVERIFY(QFile::copy(frames + QLatin1Char('/') + frame,
+                                fixture->file(QStringLiteral("Images/Loading/") + frame)));
+        const QString source = sources.filePath(QStringLiteral("技术 标书.DOCX"));
+        QVERIFY(TestDocx::write(source, {"Velmorant bid one", "bid two", "bid three", "bid four"}));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextFileName(source);
+        QString shownText;
+        bool shown = false;
+        int frameIndex = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (frmWaitForm) {
+                shownText = frmWaitForm->lbl1->text();
+                shown = frmWaitForm->isVisible();
+                frameIndex = qMax(frameIndex, frmWaitForm->iImgIndex);
+            }
+        });
+        probe.start(100);
+        window->btn5Click();
+        probe.stop();
+
+        QCOMPARE(shownText, QStringLiteral("正在生成投标文件PDF,请稍候"));
+        QVERIFY(shown);
+        QVERIFY(frameIndex > 1); // the frame timer ran during the conversion
+        QVERIFY(!frmWaitForm);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{kQuestion});
+        QCOMPARE(TestDocx::pageCount(bidFile()), 4);
+        QVERIFY(TestDocx::text(bidFile()).contains(QStringLiteral("Velmorant bid one")));
+        QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
+        QCOMPARE(shownPages(), 4);
+        QCOMPARE(locations(kProject), (QStringList{"", ""}));
+    }
+
+    // A failed conversion leaves the project without a bid document and without links.
+    void failedConversion_data() {
+        QTest::addColumn<bool>("withConverter");
+        QTest::newRow("no converter") << false;
+        QTest::newRow("unreadable document") << true;
+    }
+    void failedConversion() {
+        QFETCH(bool, withConverter);
+        importExisting();
+        const QString source = sources.filePath(QStringLiteral("bid.doc"));
+        QVERIFY(withConverter ? TestDocx::writeBroken(source) : TestDocx::write(source, {"x"}));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextFileName(source);
+        {
+            std::unique_ptr<PathWithoutConverter> path;
+            if (!withConverter)
+                path = std::make_unique<PathWithoutConverter>();
+            window->btn5Click();
+        }
+        QCOMPARE(scriptedDialogs().texts(), (QStringList{kQuestion, kFailed}));
+        QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
+        QVERIFY(!frmWaitForm);
+        QVERIFY(bidRows().isEmpty());
+        QVERIFY(!QFile::exists(bidFile()));
+        QCOMPARE(locations(kProject), (QStringList{"", ""}));
+    }
+
+    void conversionCodesAndTexts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no converter") << "docx" << -2 << "[Error -2] 未安装Office工具，请先安装Office工具";
+        QTest::newRow("missing source") << "missing" << -1 << "[Error -1] 打开文档[%1]失败.";
+        QTest::newRow("unreadable") << "broken" << -3 << "[Error -3] 打开文档[%1]失败.";
+    }
+    void conversionCodesAndTexts() {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        const QString source = sources.filePath(QStringLiteral("源文件.docx"));
+        const QString pdf = sources.filePath(QStringLiteral("out.pdf"));
+        QFile::remove(source);
+        QFile::remove(pdf);
+        if (kind == QLatin1String("docx"))
+            QVERIFY(TestDocx::write(source, {"x"}));
+        else if (kind == QLatin1String("broken"))
+            QVERIFY(TestDocx::writeBroken(source));
+        std::unique_ptr<PathWithoutConverter> path;
+        if (code == -2)
+            path = std::make_unique<PathWithoutConverter>();
+
+        WordAppHandle app;
+        WordDocHandle doc;
+        QString sMsg = QStringLiteral("stale");
+        QCOMPARE(TWordToPDF::WordToPDF(app, doc, source, pdf, sMsg), code);
+        QCOMPARE(sMsg, text.arg(source));
+        QString passed;
+        QCOMPARE(window->DocToPDF(source, pdf, passed), -11);
+        QCOMPARE(passed, text.arg(source));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Picking the stored bid document itself keeps it.
+    void storedDocumentPickedAgain() {
+        importExisting();
+        const QByteArray before = contents(bidFile());
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextFileName(bidFile());
+        window->btn5Click();
+        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(bidRows().size(), 1);
+        QCOMPARE(shownPages(), 5);
+    }
+};
+
+VELMORANT_TEST_MAIN(TestBidImport)
+#include "tst_bidimport.moc"

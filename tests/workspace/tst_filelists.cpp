@@ -1,0 +1,306 @@
+// The tender file list (open, export) and the bid attachment list (open, add, delete).
+
+#include "platform/components.h"
+#include "platform/memtable.h"
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+#include "tests/support/whenshown.h"
+#include "workspace/frmaddfile.h"
+#include "workspace/frmmain.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+const QString kProject = QStringLiteral("演示项目");
+const QString kZB = QStringLiteral("Project\\演示项目\\ZBFile\\File\\");
+const QString kTB = QStringLiteral("Project\\演示项目\\TBFile\\File\\");
+} // namespace
+
+// Stands in for the desktop's file opener.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QStringList paths;
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+public Q_SLOTS:
+    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
+};
+
+class TestFileLists : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFixture> fixture;
+    std::unique_ptr<TfrmMain> window;
+    QTemporaryDir outside;
+
+    QString db() const { return fixture->file(QStringLiteral("DB/SSTBBase.db")); }
+    void addRow(const QString& project, int ztType, int type, const QString& stored,
+                const QString& remark = {}) {
+        QVERIFY(DM->ExcSQL(
+            QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                           "values (?,?,?,?,?,?)"),
+            {project, ztType, stored.section(QLatin1Char('\\'), -1), type, stored, remark}));
+    }
+    void writeStored(const QString& stored, const QByteArray& bytes) { fixture->writeFile(stored, bytes); }
+    QString outsideFile(const QString& name, const QByteArray& bytes) {
+        const QString path = outside.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    static QByteArray contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QStringList column(TMemTableEh* table, const QString& field) {
+        QStringList values;
+        for (int i = 0; i < table->RecordCount(); ++i)
+            values.append(table->value(i, field).toString());
+        return values;
+    }
+    QList<QStringList> attachmentRows() const {
+        return dbRows(
+            db(),
+            QStringLiteral("select FileName,FileType,FilePath,FileBZ from tFile where PrjName=? and "
+                           "FileZTType=1 and FileType<>4"),
+            {kProject});
+    }
+    void select(TcxGridDBTableView* view, int row) { view->setCurrentIndex(view->model()->index(row, 0)); }
+    // Runs "新增" with the dialog driven by `fill`, which ends it.
+    void addThroughDialog(const std::function<void(TfrmAddFile*)>& fill) {
+        whenShown<TfrmAddFile>(fill);
+        window->btn11->click();
+    }
+
+private Q_SLOTS:
+    void init() {
+        fixture = std::make_unique<ProgramFixture>();
+        sCurPrjName = kProject;
+        // The seal is installed, so the viewer probe reports nothing.
+        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
+                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        addRow(kProject, 0, 0, kZB + QStringLiteral("招标文件.pdf"), QStringLiteral("正文"));
+        addRow(kProject, 0, 1, kZB + QStringLiteral("投标模板.docx"));
+        addRow(kProject, 0, 2, kZB + QStringLiteral("图纸.zip"));
+        addRow(kProject, 0, 3, kZB + QStringLiteral("其他.txt"));
+        addRow(kProject, 1, 4, kTB + QStringLiteral("投标文件_标准.pdf"));
+        addRow(kProject, 1, 5, kTB + QStringLiteral("资质.pdf"), QStringLiteral("证书"));
+        addRow(QStringLiteral("其他项目"), 0, 0, QStringLiteral("Project\\其他项目\\ZBFile\\File\\x.pdf"));
+        addRow(QStringLiteral("其他项目"), 1, 5, QStringLiteral("Project\\其他项目\\TBFile\\File\\y.pdf"));
+        writeStored(kZB + QStringLiteral("招标文件.pdf"), "tender");
+        writeStored(kTB + QStringLiteral("投标文件_标准.pdf"), "bid");
+        writeStored(kTB + QStringLiteral("资质.pdf"), "licence");
+        bPrjChanged = true;
+        window = std::make_unique<TfrmMain>();
+        window->show();
+        bPrjChanged = false;
+        scriptedDialogs().clear();
+    }
+    void cleanup() {
+        window.reset();
+        fixture.reset();
+    }
+
+    // Each list shows its project's rows with their kind; another kind shows the project's name.
+    void listsShowKinds() {
+        QCOMPARE(column(window->MemTableEhZBFile, QStringLiteral("FileName")),
+                 (QStringList{"招标文件.pdf", "投标模板.docx", "图纸.zip", "其他.txt"}));
+        QCOMPARE(column(window->MemTableEhZBFile, QStringLiteral("sFileType")),
+                 (QStringList{"招标文件", "投标文件模板", "招标文件其他附件", kProject}));
+        QCOMPARE(column(window->MemTableEhZBFile, QStringLiteral("FileBZ")),
+                 (QStringList{"正文", "", "", ""}));
+        // The bid document never shows among the attachments.
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("sFileType")),
+                 QStringList{"投标文件其他附件"});
+        QCOMPARE(window->cxgrdbtblvw1->currentIndex().row(), 0);
+    }
+
+    // Buttons and double clicks open the current row's file; a missing file opens nothing.
+    void openCurrentFile_data() {
+        QTest::addColumn<bool>("tenderSide");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("tender button") << true << true << 0 << kZB + "招标文件.pdf";
+        QTest::newRow("tender double click") << true << false << 0 << kZB + "招标文件.pdf";
+        QTest::newRow("tender file missing") << true << true << 1 << "";
+        QTest::newRow("attachment button") << false << true << 0 << kTB + "资质.pdf";
+        QTest::newRow("attachment double click") << false << false << 0 << kTB + "资质.pdf";
+    }
+    void openCurrentFile() {
+        QFETCH(bool, tenderSide);
+        QFETCH(bool, button);
+        QFETCH(int, row);
+        QFETCH(QString, opened);
+        OpenedFiles files;
+        TcxGridDBTableView* view = tenderSide ? window->cxgrdbtblvw1 : window->cxgrdbtblvwGrid4DBTableView1;
+        select(view, row);
+        if (button)
+            (tenderSide ? window->btn4 : window->btn1)->click();
+        else
+            view->doubleClicked(view->currentIndex());
+        QCOMPARE(files.paths, opened.isEmpty() ? QStringList() : QStringList{fixture->file(opened)});
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    void exportTenderFile_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("copied over an older file") << 0 << true << "文件导出成功";
+        QTest::newRow("file missing") << 1 << true << "文件导出失败";
+        QTest::newRow("cancelled") << 0 << false << "";
+    }
+    void exportTenderFile() {
+        QFETCH(int, row);
+        QFETCH(bool, chosen);
+        QFETCH(QString, message);
+        const QString target = outsideFile(QStringLiteral("导出.pdf"), "older");
+        select(window->cxgrdbtblvw1, row);
+        if (chosen)
+            scriptedDialogs().setNextFileName(target);
+        window->btn3->click();
+        QCOMPARE(scriptedDialogs().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(contents(target),
+                 QByteArray(message == QStringLiteral("文件导出成功") ? "tender" : "older"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // The proposed name, a typed name and a remark: the file is copied into the bid folder and listed.
+    void addAttachment_data() {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("proposed name") << ""
+                                       << "";
+        QTest::newRow("typed name and remark") << "营业执照 副本.pdf"
+                                               << "第一行\n第二行";
+    }
+    void addAttachment() {
+        QFETCH(QString, typedName);
+        QFETCH(QString, remark);
+        const QString source = outsideFile(QStringLiteral("执照.pdf"), "licence copy");
+        const QString name = typedName.isEmpty() ? QStringLiteral("执照.pdf") : typedName;
+        bool styled = false;
+        scriptedDialogs().setNextFileName(source);
+        addThroughDialog([&](TfrmAddFile* dialog) {
+            styled = dialog->btn2->Options.ShapeStyle == TscGPButton::scgpRoundedRect &&
+                     dialog->focusWidget() == dialog->edtFilePath;
+            dialog->btn3->click();
+            if (!typedName.isEmpty())
+                dialog->edtFileName->setText(typedName);
+            dialog->mmoBZ->setPlainText(remark);
+            dialog->btn2->click();
+        });
+        QVERIFY(styled);
+        QVERIFY(!frmAddFile);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        QCOMPARE(attachmentRows(), (QList<QStringList>{{"资质.pdf", "5", kTB + "资质.pdf", "证书"},
+                                                       {name, "5", kTB + name, remark}}));
+        QCOMPARE(contents(fixture->file(kTB + name)), QByteArray("licence copy"));
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")),
+                 (QStringList{"资质.pdf", name}));
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("sFileType")),
+                 (QStringList{"投标文件其他附件", "投标文件其他附件"}));
+    }
+
+    // "保存" refuses, and the dialog stays open until "关闭": nothing is stored.
+    void addRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no file chosen") << ""
+                                        << "a.pdf"
+                                        << "请选择文件"
+                                        << "";
+        QTest::newRow("file missing") << "missing.pdf"
+                                      << "a.pdf"
+                                      << "选择文件不存在，请重新选择"
+                                      << "";
+        QTest::newRow("path in the name") << "src.pdf"
+                                          << "../a.pdf"
+                                          << "文件名不能包含路径，请重新输入"
+                                          << "";
+        QTest::newRow("name of the bid document") << "src.pdf"
+                                                  << "投标文件_标准.pdf"
+                                                  << "文件名已存在，请重新输入"
+                                                  << "";
+        QTest::newRow("name of another attachment") << "src.pdf"
+                                                    << "资质.PDF"
+                                                    << "文件名已存在，请重新输入"
+                                                    << "";
+    }
+    void addRefused() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
+        outsideFile(QStringLiteral("src.pdf"), "new");
+        const QString full = path.isEmpty() ? QString() : outside.filePath(path);
+        bool stayedOpen = false;
+        addThroughDialog([&](TfrmAddFile* dialog) {
+            dialog->edtFilePath->setText(full);
+            dialog->edtFileName->setText(name);
+            dialog->btn2->click();
+            stayedOpen = dialog->isVisible();
+            dialog->scGPButton1->click();
+        });
+        QVERIFY(stayedOpen);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+        QCOMPARE(scriptedDialogs().shown.first().caption, caption);
+        QCOMPARE(attachmentRows().size(), 1);
+        QCOMPARE(contents(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))), QByteArray("bid"));
+        QCOMPARE(contents(fixture->file(kTB + QStringLiteral("资质.pdf"))), QByteArray("licence"));
+    }
+
+    void deleteAttachment_data() {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::newRow("confirmed") << MsgResult::Ok;
+        QTest::newRow("cancelled") << MsgResult::Cancel;
+    }
+    void deleteAttachment() {
+        QFETCH(MsgResult, answer);
+        scriptedDialogs().setNextAnswer(answer);
+        window->btn10->click();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"确认要删除[资质.pdf]文件吗？"});
+        QCOMPARE(scriptedDialogs().shown.first().caption, QString());
+        QCOMPARE(scriptedDialogs().shown.first().defaultButton, MsgResult::Ok);
+        const bool deleted = answer == MsgResult::Ok;
+        QCOMPARE(QFile::exists(fixture->file(kTB + QStringLiteral("资质.pdf"))), !deleted);
+        QCOMPARE(attachmentRows().size(), deleted ? 0 : 1);
+        QCOMPARE(window->MemTableEhMTFile->RecordCount(), deleted ? 0 : 1);
+        QVERIFY(QFile::exists(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))));
+        QCOMPARE(dbRows(db(), QStringLiteral("select count(*) from tFile where FileType=5")).first().first(),
+                 QString::number(deleted ? 1 : 2)); // the other project's attachment stays
+
+        // With the list empty, "删除" asks nothing.
+        if (deleted) {
+            window->btn10->click();
+            QCOMPARE(scriptedDialogs().shown.size(), 1);
+        }
+    }
+
+    // A row whose stored path leads out of the bid folder loses its row, never that file.
+    void deleteKeepsFilesOutsideTheBidFolder() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("update tFile set FilePath=? where FileName='资质.pdf'"),
+                           {QString(kTB + QStringLiteral("..\\..\\ZBFile\\File\\招标文件.pdf"))}));
+        window->LoadTBFJList();
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        window->btn10->click();
+        QVERIFY(attachmentRows().isEmpty());
+        QCOMPARE(contents(fixture->file(kZB + QStringLiteral("招标文件.pdf"))), QByteArray("tender"));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestFileLists)
+#include "tst_filelists.moc"

@@ -1,0 +1,168 @@
+#include "workspace/frmaddfile.h"
+
+#include "app/uicolors.h"
+#include "platform/components.h"
+#include "platform/dialogs.h"
+#include "store/datamodule.h"
+#include "workspace/bidfiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QShowEvent>
+
+TfrmAddFile* frmAddFile = nullptr;
+
+namespace {
+
+QFont designFont(int pixels) {
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
+    auto* label = new QLabel(caption, owner);
+    label->setObjectName(name);
+    label->setFont(designFont(16));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry) {
+    auto* edit = new TscGPEdit(owner, name);
+    edit->setFont(designFont(16));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag,
+                        const QRect& geometry) {
+    auto* button = new TscGPButton(owner, name, caption);
+    button->Tag = tag;
+    button->setFont(designFont(16));
+    button->setGeometry(geometry);
+    return button;
+}
+
+// A name that another file of the bid folder already has, or the bid document's fixed name:
+// storing under it would overwrite that file, and deleting the row later would remove it.
+bool nameTaken(const QString& name) {
+    if (name.compare(BidFiles::bidDocumentName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const QDir folder(BidFiles::folderPath(sCurPrjName));
+    const QStringList present = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& file : present) {
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
+    frmAddFile = this;
+    setObjectName(QStringLiteral("frmAddFile"));
+    setWindowTitle(QStringLiteral("新增文件"));
+    setFixedSize(625, 438);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    lbl6 = makeLabel(this, QStringLiteral("lbl6"), QStringLiteral("导入文件："), 54, 13);
+    edtFilePath = makeEdit(this, QStringLiteral("edtFilePath"), {138, 8, 383, 40});
+    btn3 = makeButton(this, QStringLiteral("btn3"), QStringLiteral("导入"), 0, {527, 8, 71, 40});
+    lbl2 = makeLabel(this, QStringLiteral("lbl2"), QStringLiteral("文件名："), 70, 65);
+    edtFileName = makeEdit(this, QStringLiteral("edtFileName"), {138, 60, 383, 40});
+    lbl4 = makeLabel(this, QStringLiteral("lbl4"), QStringLiteral("备注："), 86, 112);
+    mmoBZ = new TscGPMemo(this, QStringLiteral("mmoBZ"));
+    mmoBZ->setFont(designFont(14));
+    mmoBZ->setGeometry(140, 113, 446, 261);
+    mmoBZ->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoBZ->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoBZ->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lbl1 = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("文件类型："), 54, 346);
+    lbl1->hide();
+    cbbFileType = new QComboBox(this);
+    cbbFileType->setObjectName(QStringLiteral("cbbFileType"));
+    cbbFileType->setFont(designFont(19));
+    cbbFileType->setGeometry(138, 341, 383, 33);
+    cbbFileType->addItem(QStringLiteral("投标文件其他附件"));
+    cbbFileType->setCurrentIndex(0);
+    cbbFileType->hide();
+
+    pnl7 = new TPanel(this, QStringLiteral("pnl7"));
+    pnl7->setGeometry(0, 438 - 58, 625, 58);
+    pnlButtons = new TPanel(pnl7, QStringLiteral("pnlButtons"));
+    pnlButtons->setGeometry(625 - 284, 0, 284, 58);
+    btn2 = makeButton(pnlButtons, QStringLiteral("btn2"), QStringLiteral("保存"), 0, {18, 9, 114, 40});
+    scGPButton1 =
+        makeButton(pnlButtons, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 1, {154, 9, 114, 40});
+
+    connect(btn3, &QAbstractButton::clicked, this, &TfrmAddFile::btn3Click);
+    connect(btn2, &QAbstractButton::clicked, this, &TfrmAddFile::btn2Click);
+    connect(scGPButton1, &QAbstractButton::clicked, this, &TfrmAddFile::scGPButton1Click);
+}
+
+TfrmAddFile::~TfrmAddFile() {
+    if (frmAddFile == this)
+        frmAddFile = nullptr;
+}
+
+void TfrmAddFile::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmAddFile::FormShow() {
+    SetComponentStyle(this);
+    edtFilePath->setFocus();
+}
+
+void TfrmAddFile::btn3Click() {
+    const QString file = Dialogs::instance().openFileName(this, QStringLiteral("打开"), QString());
+    if (file.isEmpty())
+        return;
+    edtFilePath->setText(QDir::toNativeSeparators(file));
+    edtFileName->setText(QFileInfo(file).fileName());
+}
+
+void TfrmAddFile::refuse(const QString& text) {
+    Dialogs::instance().message(this, text, QString(), MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
+}
+
+void TfrmAddFile::btn2Click() {
+    if (edtFilePath->text().isEmpty()) {
+        refuse(QStringLiteral("请选择文件"));
+        edtFilePath->setFocus();
+        return;
+    }
+    if (!QFileInfo(edtFilePath->text()).isFile()) {
+        refuse(QStringLiteral("选择文件不存在，请重新选择"));
+        edtFilePath->setFocus();
+        return;
+    }
+    // The file is stored in the bid folder under the name entered: a name only, never a path, and
+    // none that another file there already has.
+    const QString name = edtFileName->text();
+    if (!name.isEmpty() && !BidFiles::isBareName(name)) {
+        refuse(QStringLiteral("文件名不能包含路径，请重新输入"));
+        edtFileName->setFocus();
+        return;
+    }
+    if (!name.isEmpty() && nameTaken(name)) {
+        refuse(QStringLiteral("文件名已存在，请重新输入"));
+        edtFileName->setFocus();
+        return;
+    }
+    accept();
+}
+
+void TfrmAddFile::scGPButton1Click() {
+    reject();
+}
