@@ -225,8 +225,11 @@ private Q_SLOTS:
         scriptedDialogs().clear();
         frm->btnscClick();
         frm->btn5Click();
-        const QStringList refusals = refused ? QStringList{kRefusal, kRefusal} : QStringList();
-        QCOMPARE(scriptedDialogs().texts(), refusals);
+        // Refused, both show the refusal and nothing else; otherwise they go on with their own work.
+        if (refused)
+            QCOMPARE(scriptedDialogs().texts(), (QStringList{kRefusal, kRefusal}));
+        else
+            QVERIFY(!scriptedDialogs().texts().contains(kRefusal));
     }
 
     void missingSealIsReportedWhenTheWindowOpens() {
