@@ -1,0 +1,161 @@
+#pragma once
+
+// A bid in the making for the generate tests: a real project created from a tender package made by
+// the fixture builder, its bid document (optionally sealed), an attachment and the bid-opening
+// values, plus the stand-ins of the signing platform and the local signing agent.
+
+#include "platform/pdfseals.h"
+#include "platform/programfolder.h"
+#include "signing/platformclient.h"
+#include "signing/webinterparam.h"
+#include "store/datamodule.h"
+#include "store/settings.h"
+#include "tests/support/agentstub.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/signingplatformstub.h"
+#include "tests/support/tempfiles.h"
+#include "tests/support/tenderpackage.h"
+#include "tests/support/testcerts.h"
+#include "tests/support/testpdf.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+
+namespace BidFixture {
+
+inline const QString kBidFileName = QStringLiteral("投标文件_标准.pdf");
+inline const QString kAttachmentName = QStringLiteral("资质证明.pdf");
+
+inline QString bidStoredPath(const QString& project) {
+    return QStringLiteral("Project\\") + project + QStringLiteral("\\TBFile\\File\\") + kBidFileName;
+}
+
+// Creates the project from the tender package and makes it the open project.
+inline void createProject(const QString& name, const TenderPackage& tender = TenderPackage::sample()) {
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("tender.tFile"));
+    tender.write(package);
+    QString sMsg;
+    if (DM->InitTBBase(name, package, sMsg) != 0)
+        throw std::runtime_error("project not created: " + sMsg.toStdString());
+    sCurPrjName = name;
+    bPrjChanged = false;
+}
+
+// The bid document's row and file (5 pages), sealed on page 2 when asked.
+inline QString importBidDocument(bool sealed) {
+    const QString stored = bidStoredPath(sCurPrjName);
+    const QString path = ProgramFolder::file(stored);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!TestPdf::write(path, 5))
+        throw std::runtime_error("cannot write the bid PDF");
+    if (sealed)
+        PdfSeals::writeSealed(path, path, {{1, QPointF(200, 300), 100}},
+                              QImage(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png")));
+    DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                              "values (?,1,?,4,?,'')"),
+               {sCurPrjName, kBidFileName, stored});
+    return path;
+}
+
+inline void addAttachment() {
+    const QString stored =
+        QStringLiteral("Project\\") + sCurPrjName + QStringLiteral("\\TBFile\\File\\") + kAttachmentName;
+    writeTestFile(ProgramFolder::file(stored), makePdf(QStringLiteral("资质"), {QStringLiteral("营业执照")}));
+    DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                              "values (?,1,?,5,?,?)"),
+               {sCurPrjName, kAttachmentName, stored, QStringLiteral("供应商's 附件")});
+}
+
+// Every bid-opening field filled; the bid-price field with price.
+inline void fillBidOpening(const QString& price = QStringLiteral("1250.50")) {
+    DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=?"),
+               {QStringLiteral("华康's 医疗"), sCurPrjName});
+    DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and IsTBBJ=1"),
+               {price, sCurPrjName});
+}
+
+// A complete, sealed bid.
+inline void completeBid() {
+    importBidDocument(true);
+    addAttachment();
+    fillBidOpening();
+}
+
+// The signing platform and the local agent, with the settings that point at them.
+class Services {
+public:
+    Services() {
+        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
+        platform = std::make_unique<SigningPlatformStub>(*m_certs);
+        agent = std::make_unique<AgentStub>(*m_certs);
+    }
+    bool listening() const { return platform->listening() && agent->listening(); }
+
+    // Settings for one test: a login that arrives at the first poll.
+    void reset() {
+        rWebInterParam = RWebInterParam{};
+        rWebInterParam.WebSite = platform->address();
+        rWebInterParam.AuthID = QStringLiteral("velmorant-test");
+        rWebInterParam.AuthSecret = QStringLiteral("test-secret");
+        rWebInterParam.CAFile = m_certs->caFile();
+        rKingSoftSet = {QStringLiteral("0DADE507-64D6-4306-956A-2ED144FF0ED1"),
+                        QStringLiteral("EncryptFileEx"), QStringLiteral("6"), QStringLiteral("1"),
+                        QStringLiteral("e签盾")};
+        platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
+        platform->setPollsBeforeLogin(0);
+        platform->setLogin(QStringLiteral("演示医疗器械有限公司"), makeBidderPublicKeyB64());
+        platform->setScanMode(QString());
+        platform->setOverride({});
+        agent->setOverride({});
+        platform->clearRequests();
+        agent->clearRequests();
+        sPublicKey.clear();
+        sOrgName.clear();
+        sLoginInfo.clear();
+    }
+
+    std::unique_ptr<SigningPlatformStub> platform;
+    std::unique_ptr<AgentStub> agent;
+
+private:
+    QTemporaryDir m_certFolder;
+    std::unique_ptr<TestCertificates> m_certs;
+};
+
+// A zip member read with the independent unzip tool; empty when it cannot be read.
+inline QByteArray unzipMember(const QString& archive, const QString& member,
+                              const QByteArray& password = {}) {
+    QStringList args;
+    if (!password.isEmpty())
+        args << QStringLiteral("-P") << QString::fromLatin1(password);
+    args << QStringLiteral("-p") << archive << member;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), args);
+    unzip.waitForFinished(60000);
+    return unzip.exitCode() == 0 ? unzip.readAllStandardOutput() : QByteArray();
+}
+
+// "zipinfo" lines of the archive's members (name, method and encryption flag among them).
+inline QString zipListing(const QString& archive) {
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("zipinfo"), {archive});
+    zipinfo.waitForFinished(60000);
+    return QString::fromUtf8(zipinfo.readAllStandardOutput());
+}
+
+// The member names of an archive, read with unzip.
+inline QStringList zipMembers(const QString& archive) {
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
+    zipinfo.waitForFinished(60000);
+    QStringList names = QString::fromUtf8(zipinfo.readAllStandardOutput()).split(QLatin1Char('\n'));
+    names.removeAll(QString());
+    names.sort();
+    return names;
+}
+
+} // namespace BidFixture

@@ -1,0 +1,338 @@
+// "生成" in the main window: the checks with their red lines, the machine identifiers, the save
+// dialog, and the bid package read back by an independent reader.
+
+#include "app/frmwaitform.h"
+#include "package/bidpackagewriter.h"
+#include "package/machineinfo.h"
+#include "package/packagesettings.h"
+#include "platform/components.h"
+#include "platform/spapplication.h"
+#include "signing/frmsm.h"
+#include "tests/package/bidfixture.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/testmain.h"
+#include "tests/support/whenshown.h"
+#include "workspace/frmmain.h"
+
+#include <QTextBlock>
+#include <QTextEdit>
+#include <nlohmann/json.hpp>
+
+using namespace BidFixture;
+
+namespace {
+const QString kProject = QStringLiteral("市医院's 耗材项目");
+const QString kPassword = QStringLiteral("!~#=-qwxyzhkpmsn;?:ccdjo");
+const QString kRefused = QStringLiteral("检查投标文件未通过，不允许生成投标文件，请修改投标文件后再生成");
+const QString kRenamed = QStringLiteral("演示医疗器械有限公司_SRMYY-2025-HC-017-01_投标文件.pdf");
+
+// The pane's lines, failures marked with a leading "!" (red).
+QStringList paneLines(QTextEdit* pane) {
+    QStringList lines;
+    if (pane->document()->isEmpty())
+        return lines;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        const bool red = format.hasProperty(QTextFormat::ForegroundBrush) &&
+                         format.foreground().color() == QColor(255, 0, 0);
+        lines.append((red ? QStringLiteral("!") : QString()) + block.text());
+    }
+    return lines;
+}
+} // namespace
+
+class TestGenerate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<ProgramFixture> m_program;
+    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<QTemporaryDir> m_out;
+
+    QString base() const { return m_program->file(QStringLiteral("DB/SSTBBase.db")); }
+    QString pack() const { return m_program->file(QStringLiteral("DB/SSTBPack.db")); }
+    QString packagePath() const { return m_out->filePath(QStringLiteral("投标 包.bFile")); }
+
+    TfrmMain* showWindow() {
+        m_window = std::make_unique<TfrmMain>();
+        m_window->show();
+        TfrmMain* frm = m_window.get();
+        if (!QTest::qWaitFor([frm] { return frm->pdfrdr3 != nullptr; }, 5000))
+            qFatal("the viewers did not report their add-ins");
+        return frm;
+    }
+    // "生成" with the package path answered in the save dialog and, when the run gets as far as the
+    // login, the login at the first poll.
+    QStringList generate(const QString& packageFile, bool login = false) {
+        TfrmMain* frm = showWindow();
+        if (!packageFile.isEmpty())
+            scriptedDialogs().setNextFileName(packageFile);
+        if (login)
+            whenShown<TfrmSM>([](TfrmSM* window) { window->tmr1Timer(); });
+        frm->btnsc->click();
+        return paneLines(frm->redtDB);
+    }
+    // Files left in the output folder besides the package.
+    QStringList leftovers() const {
+        QStringList names = QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QFileInfo(packagePath()).fileName());
+        return names;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_services = std::make_unique<Services>();
+        QVERIFY2(m_services->listening(), "port 7688 is taken");
+    }
+    void init() {
+        m_program = std::make_unique<ProgramFixture>();
+        QDir().mkpath(m_program->file(QStringLiteral("Seal")));
+        QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
+                    m_program->file(QStringLiteral("Seal/seal.png")));
+        m_out = std::make_unique<QTemporaryDir>();
+        m_services->reset();
+        loadPackageSettings(QString());
+        createProject(kProject);
+        scriptedDialogs().clear();
+    }
+    void cleanup() {
+        m_window.reset();
+        m_program.reset();
+        m_out.reset();
+    }
+
+    void eachCheckFailsWithItsRedLine_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty field") << "field" << QStringList{QStringLiteral("![交货期]不能为空")};
+        QTest::newRow("not imported") << "import" << QStringList{QStringLiteral("!尚未导入投标文件")};
+        QTest::newRow("file gone") << "gone" << QStringList{QStringLiteral("!未找到导入的投标文件")};
+        QTest::newRow("not sealed") << "seal" << QStringList{QStringLiteral("!投标文件尚未签章")};
+        QTest::newRow("no price field") << "price field" << QStringList{QStringLiteral("!未发现投标报价项")};
+        QTest::newRow("price not a number")
+            << "price"
+            << QStringList{QStringLiteral("!投标报价项格式填写不正确，请重新填写"),
+                           QStringLiteral(
+                               "![投标总价（元）]此项为投标报价项只限填写整数和小数，填写有误，请重新填写")};
+    }
+    void eachCheckFailsWithItsRedLine() {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, lines);
+        if (fault != "import")
+            importBidDocument(fault != "seal");
+        fillBidOpening(fault == "price" ? QStringLiteral("1,250.50") : QStringLiteral(" 1250.50 "));
+        if (fault == "field")
+            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData='  ' where ControlCaption='交货期'"));
+        if (fault == "gone")
+            QFile::remove(ProgramFolder::file(bidStoredPath(kProject)));
+        if (fault == "price field")
+            DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ=0"));
+
+        QCOMPARE(generate(packagePath()),
+                 QStringList{QStringLiteral("开始检查投标文件")} + lines + QStringList{"!" + kRefused});
+        QVERIFY(!QFileInfo::exists(packagePath()));
+        QVERIFY(m_window->SPApplication3->ActiveDocument() == nullptr);
+        QVERIFY(m_window->pnlyulan->isHidden());
+        QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 0);
+        // The identifiers are stored whatever the checks find.
+        const QList<QStringList> ids =
+            dbRows(base(), QStringLiteral("select Mac,JMMac,IDE,JMIDE from tPrjBaseInfo where PrjName=?"),
+                   {kProject});
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(ids[0][0], GetMacAddress());
+        QCOMPARE(ids[0][2], GetIDE());
+        for (int plain : {0, 2}) {
+            const QString& scrambled = ids[0][plain + 1];
+            QCOMPARE(scrambled,
+                     EncryptStr(ids[0][plain], kMachineInfoKey, scrambled.left(2).toInt(nullptr, 16)));
+        }
+    }
+
+    void refusalsBeforeTheChecks() {
+        TfrmMain* frm = showWindow();
+        appendMarker(frm);
+        frm->iCheck = false;
+        frm->btnsc->click();
+        QCOMPARE(scriptedDialogs().texts(),
+                 QStringList{QStringLiteral("检测到尚未安装电子签章，请先安装电子签章,"
+                                            "如果已经安装电子签章，请重新启动投标文件制作工具")});
+        QCOMPARE(paneLines(frm->redtDB), QStringList{QStringLiteral("旧内容")}); // untouched
+
+        frm->iCheck = true;
+        sCurPrjName.clear();
+        frm->btnsc->click();
+        QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("请选择项目"));
+        QVERIFY(paneLines(frm->redtDB).isEmpty());
+        QVERIFY(!frm->pnltishi->isHidden());
+    }
+
+    void cancelClearsThePane() {
+        completeBid();
+        const QStringList lines = generate(QString());
+        QVERIFY(lines.isEmpty());
+        QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 1);
+        QVERIFY(m_services->platform->requests().isEmpty());
+        QVERIFY(dbRows(pack(), QStringLiteral("select PrjName from tPrjBaseInfo")).isEmpty());
+        QVERIFY(!dbRows(base(), QStringLiteral("select IDE from tPrjBaseInfo where IDE<>''")).isEmpty());
+    }
+
+    void generatesThePackage() {
+        completeBid();
+        writeTestFile(m_program->file(QStringLiteral("Project/") + kProject +
+                                      QStringLiteral("/TBFile/Data/STZBPack.db")),
+                      "stale");
+        QCOMPARE(generate(packagePath(), true),
+                 (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
+                              QStringLiteral("生成投标文件成功")}));
+
+        // Two members under their bare names, deflated and encrypted; readable only with the password.
+        QCOMPARE(zipMembers(packagePath()),
+                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("投标 包.SSK")}));
+        const QStringList listing =
+            zipListing(packagePath()).split(QLatin1Char('\n')).filter(QStringLiteral(" defN "));
+        QCOMPARE(listing.size(), 2);
+        // zipinfo writes the text/binary flag in upper case for an encrypted member.
+        for (const QString& line : listing)
+            QVERIFY2(line.split(QLatin1Char(' '), Qt::SkipEmptyParts).at(4).front().isUpper(),
+                     qPrintable(line));
+        QVERIFY(unzipMember(packagePath(), QStringLiteral("SigInfo.txt"), "wrong").isEmpty());
+        const QByteArray sig =
+            unzipMember(packagePath(), QStringLiteral("SigInfo.txt"), kPassword.toLatin1());
+        const auto info = nlohmann::ordered_json::parse(sig.toStdString());
+        QCOMPARE(info["data"]["bidFileName"].get<std::string>(), std::string("投标 包.SSK"));
+        QCOMPARE(info["data"]["bdbh"].get<std::string>(), std::string("SRMYY-2025-HC-017-01"));
+        QVERIFY(unzipMember(packagePath(), QStringLiteral("投标 包.SSK"), kPassword.toLatin1())
+                    .startsWith("VMENV1"));
+
+        // Intermediate files are gone; the bid PDF carries its final name.
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(',')));
+        QVERIFY(QFileInfo::exists(m_program->file(QStringLiteral("Project/") + kProject +
+                                                  QStringLiteral("/TBFile/File/") + kRenamed)));
+        QCOMPARE(dbRows(base(), QStringLiteral("select FileName from tFile where FileType=4")),
+                 (QList<QStringList>{{kRenamed}}));
+
+        // The staging database and its copy hold this project's rows, identifiers included.
+        const QString copy = m_program->file(QStringLiteral("Project/") + kProject +
+                                             QStringLiteral("/TBFile/Data/STZBPack.db"));
+        for (const QString& db : {pack(), copy}) {
+            const QList<QStringList> row =
+                dbRows(db, QStringLiteral("select PrjName,PBBF,IDE from tPrjBaseInfo"));
+            QCOMPARE(row.size(), 1);
+            QCOMPARE(row[0][0], kProject);
+            QVERIFY(row[0][1].isEmpty());
+            QCOMPARE(row[0][2], GetIDE());
+            QCOMPARE(
+                dbRows(db, QStringLiteral("select FileName,FileType,FileBZ from tFile order by FileType")),
+                (QList<QStringList>{{kRenamed, "4", ""},
+                                    {kAttachmentName, "5", QStringLiteral("供应商's 附件")}}));
+            QCOMPARE(dbRows(db, QStringLiteral("select count(*) from tOpenBidSet where NodeData<>''")),
+                     (QList<QStringList>{{"6"}}));
+            QCOMPARE(dbRows(db, QStringLiteral("select count(*) from tPassReview")),
+                     (QList<QStringList>{{"5"}}));
+            QCOMPARE(dbRows(db, QStringLiteral("select count(*) from tZBSourceInfo")),
+                     (QList<QStringList>{{"0"}}));
+        }
+        QVERIFY(!m_program->todaysLog().contains(kPassword));
+    }
+
+    // A failed run keeps an earlier package at the chosen path and leaves nothing else behind.
+    void failureKeepsEarlierPackage() {
+        completeBid();
+        writeTestFile(packagePath(), "earlier package");
+        m_services->agent->setOverride([](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            return true;
+        });
+        QCOMPARE(generate(packagePath(), true),
+                 (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
+                              QStringLiteral("!生成投标文件失败"), QStringLiteral("!0  ")}));
+        QFile earlier(packagePath());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier package"));
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(',')));
+    }
+
+    void writerStagesOnlyThisProject_data() {
+        QTest::addColumn<bool>("projectRow");
+        QTest::addColumn<QString>("sMsg");
+        QTest::newRow("project row missing") << false << QStringLiteral("未查询到项目信息");
+        QTest::newRow("bad number column") << true << QStringLiteral("复制投标文件数据错误");
+    }
+    // Failures before the login: the staging database ends empty or as it was, nothing is written.
+    void writerStagesOnlyThisProject() {
+        QFETCH(bool, projectRow);
+        QFETCH(QString, sMsg);
+        completeBid();
+        DM->ExcSQLPack(
+            QStringLiteral("insert into tZBSourceInfo(NodeName,NodeData,ControlType) values ('x','y',0)"));
+        if (!projectRow)
+            DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo"));
+        else
+            DM->ExcSQL(QStringLiteral("update tFile set FileType='' where FileType=5"));
+        QString text;
+        QCOMPARE(writeBidPackage(packagePath(), nullptr, text), -1);
+        QCOMPARE(text, sMsg);
+        QCOMPARE(dbRows(pack(), QStringLiteral("select count(*) from tZBSourceInfo")),
+                 (QList<QStringList>{{projectRow ? "1" : "0"}}));
+        QVERIFY(m_services->platform->requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(packagePath()));
+    }
+
+    void secondGenerateOperation_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no project") << "project"
+                                    << "请先打开或者新建项目";
+        QTest::newRow("information not saved") << "information"
+                                               << "请先填写项目基本信息并保存";
+        QTest::newRow("field must be filled") << "field"
+                                              << "[采购人]不能为空";
+        QTest::newRow("bid document missing") << "document"
+                                              << "本项目投标文件尚未导入";
+        QTest::newRow("written") << ""
+                                 << "投标文件生成成功";
+    }
+    void secondGenerateOperation() {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        if (fault != "document")
+            completeBid();
+        if (fault != "information") {
+            DM->ExcSQL(QStringLiteral(
+                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('cgr','采购人',0)"));
+            // A field that may stay empty.
+            DM->ExcSQL(QStringLiteral(
+                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('free','备注',1)"));
+            DM->ExcSQL(
+                QStringLiteral(
+                    "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,'cgr',?,0)"),
+                {kProject, fault == "field" ? QStringLiteral(" ") : QStringLiteral("市人民医院")});
+            DM->ExcSQL(
+                QStringLiteral(
+                    "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,'free','',1)"),
+                {kProject});
+        }
+        if (fault == "project")
+            sCurPrjName = QStringLiteral("  ");
+        TfrmMain* frm = showWindow();
+        scriptedDialogs().setNextFileName(packagePath());
+        bool waitShown = false;
+        if (fault.isEmpty())
+            whenShown<TfrmSM>([&waitShown](TfrmSM* window) {
+                waitShown = frmWaitForm && frmWaitForm->isVisible();
+                window->tmr1Timer();
+            });
+        frm->btnSCWJClick();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+        QCOMPARE(scriptedDialogs().shown.first().caption, QString());
+        QVERIFY(frmWaitForm == nullptr);
+        QCOMPARE(QFileInfo::exists(packagePath()), fault.isEmpty());
+        QCOMPARE(waitShown, fault.isEmpty());
+    }
+
+private:
+    void appendMarker(TfrmMain* frm) { frm->redtDB->setPlainText(QStringLiteral("旧内容")); }
+};
+
+VELMORANT_TEST_MAIN(TestGenerate)
+#include "tst_generate.moc"

@@ -1,0 +1,229 @@
+// The bid encryption sequence against the HTTPS stand-ins of the signing platform and the agent.
+
+#include "platform/programfolder.h"
+#include "signing/encryptbidfile.h"
+#include "signing/frmsm.h"
+#include "tests/package/bidfixture.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/testmain.h"
+#include "tests/support/whenshown.h"
+
+#include <QLabel>
+#include <nlohmann/json.hpp>
+
+using namespace BidFixture;
+
+namespace {
+const QString kProject = QStringLiteral("华康's 投标项目");
+const QString kOrgName = QStringLiteral("演示医疗器械有限公司");
+} // namespace
+
+class TestEncryptBidFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<ProgramFixture> m_program;
+    std::unique_ptr<QTemporaryDir> m_work;
+
+    QString ssg() const { return m_work->filePath(QStringLiteral("投标包.SSG")); }
+    QString ssk() const { return m_work->filePath(QStringLiteral("投标包.SSK")); }
+    QString sigInfo() const { return m_work->filePath(QStringLiteral("SigInfo.txt")); }
+
+    // A project whose bid section number is bdbh (no "bdbh" row when it is null).
+    void makeProject(const QString& bdbh) {
+        TenderPackage tender = TenderPackage::sample();
+        tender.sourceInfo.removeIf([](const TenderPackage::SourceField& f) { return f.nodeName == "bdbh"; });
+        if (!bdbh.isNull())
+            tender.sourceInfo.append({QStringLiteral("bdbh"), QStringLiteral("标段编号"), bdbh, "0"});
+        createProject(kProject, tender);
+        completeBid();
+        // The staging database as the package writer leaves it before the sequence runs.
+        DM->ExcSQLPack(
+            QStringLiteral("insert into tFile(FileName,FileType,FilePath,FileBZ) values (?,4,?,'')"),
+            {kBidFileName, bidStoredPath(kProject)});
+        QVERIFY(copyStagingDatabaseToProject());
+    }
+
+    // The QR window answers at its first poll, without waiting for the timer.
+    static void pollOnceShown() {
+        whenShown<TfrmSM>([](TfrmSM* window) { window->tmr1Timer(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_services = std::make_unique<Services>();
+        QVERIFY2(m_services->listening(), "port 7688 is taken");
+    }
+
+    void init() {
+        m_program = std::make_unique<ProgramFixture>();
+        m_work = std::make_unique<QTemporaryDir>();
+        m_services->reset();
+        rWebInterParam.AppToken.clear();
+    }
+
+    void cleanup() {
+        m_program.reset();
+        m_work.reset();
+    }
+
+    void encryptsAndWritesSignatureInformation_data() {
+        QTest::addColumn<QString>("bdbh");
+        QTest::addColumn<QString>("orgName");
+        QTest::addColumn<QString>("bidName");
+        QTest::addColumn<QString>("sigBdbh"); // as JSON
+        QTest::newRow("digits only") << "01" << kOrgName << kOrgName + QStringLiteral("_01_投标文件.pdf")
+                                     << "1";
+        QTest::newRow("letters and digits")
+            << "HC-017-01" << kOrgName << kOrgName + QStringLiteral("_HC-017-01_投标文件.pdf")
+            << "\"HC-017-01\"";
+        QTest::newRow("no section number") << QString() << kOrgName << kBidFileName << "\"\"";
+        QTest::newRow("no organisation") << "01" << QString() << kBidFileName << "1";
+        QTest::newRow("separators in the reply") << "01" << QStringLiteral("../../华康\\医疗/")
+                                                 << QStringLiteral("....华康医疗_01_投标文件.pdf") << "1";
+    }
+    void encryptsAndWritesSignatureInformation() {
+        QFETCH(QString, bdbh);
+        QFETCH(QString, orgName);
+        QFETCH(QString, bidName);
+        QFETCH(QString, sigBdbh);
+        makeProject(bdbh);
+        m_services->platform->setLogin(orgName, makeBidderPublicKeyB64());
+        m_services->platform->setScanMode(QStringLiteral("请使用e签宝APP扫码"));
+        QString caption;
+        whenShown<TfrmSM>([&caption](TfrmSM* window) {
+            caption = window->lbl1->text();
+            window->tmr1Timer();
+        });
+
+        QString sMsg;
+        QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
+        QVERIFY(sMsg.isEmpty());
+        QCOMPARE(caption, QStringLiteral("请使用e签宝APP扫码"));
+
+        // The bid PDF under its final name, on disk and in both databases.
+        const QString fileFolder =
+            m_program->file(QStringLiteral("Project/") + kProject + QStringLiteral("/TBFile/File/"));
+        QVERIFY(QFileInfo::exists(fileFolder + bidName));
+        QCOMPARE(dbRows(m_program->file(QStringLiteral("DB/SSTBBase.db")),
+                        QStringLiteral("select FileName from tFile where FileType=4")),
+                 (QList<QStringList>{{bidName}}));
+
+        // The archive holds the whole TBFile folder; its database copy already carries the new name.
+        QCOMPARE(zipMembers(ssg()),
+                 (QStringList{QStringLiteral("Data/STZBPack.db"), QStringLiteral("File/") + bidName,
+                              QStringLiteral("File/") + kAttachmentName}));
+        const QString copy = m_work->filePath(QStringLiteral("copy.db"));
+        writeTestFile(copy, unzipMember(ssg(), QStringLiteral("Data/STZBPack.db")));
+        QCOMPARE(dbRows(copy, QStringLiteral("select FileName from tFile")), (QList<QStringList>{{bidName}}));
+
+        // The agent's encryption of the archive.
+        QFile envelopeFile(ssk());
+        QVERIFY(envelopeFile.open(QIODevice::ReadOnly));
+        QCOMPARE(envelopeFile.read(6), QByteArray("VMENV1"));
+        QCOMPARE(envelopeFile.size(), QFileInfo(ssg()).size() + 6 + 12 + 16);
+
+        // The login reply, extended under "data", as UTF-8 without BOM with CR LF after every line.
+        QFile sig(sigInfo());
+        QVERIFY(sig.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sig.readAll();
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.endsWith("}\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        if (orgName == kOrgName)
+            QVERIFY(bytes.contains(orgName.toUtf8())); // unescaped
+        const auto json = nlohmann::ordered_json::parse(bytes.toStdString());
+        const auto& data = json["data"];
+        QVERIFY(!data["digitalEnvelopeB64"].get<std::string>().empty());
+        QCOMPARE(data["bidFileName"].get<std::string>(), std::string("投标包.SSK"));
+        QCOMPARE(QString::fromStdString(data["bdbh"].dump()), sigBdbh);
+        QCOMPARE(data["bdname"].get<std::string>(), std::string("一次性医用耗材"));
+        std::vector<std::string> lastFour;
+        for (auto it = data.begin(); it != data.end(); ++it)
+            lastFour.push_back(it.key());
+        lastFour.erase(lastFour.begin(), lastFour.end() - 4);
+        QCOMPARE(lastFour, (std::vector<std::string>{"digitalEnvelopeB64", "bidFileName", "bdbh", "bdname"}));
+
+        // The agent received full paths with slashes; no secret reached the log.
+        const auto request =
+            nlohmann::json::parse(m_services->agent->requests().constLast().body.toStdString());
+        const auto param = nlohmann::json::parse(request["param"].get<std::string>());
+        QCOMPARE(QString::fromStdString(param["srcFile"].get<std::string>()),
+                 QFileInfo(ssg()).absoluteFilePath());
+        const QString log = m_program->todaysLog();
+        QVERIFY(log.contains(QStringLiteral("EncryptFileEx")));
+        QVERIFY(!log.contains(QStringLiteral("test-secret")));
+        QVERIFY(!log.contains(m_services->platform->lastToken()));
+    }
+
+    void failuresGiveTheirText_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("sMsg");
+        QTest::newRow("site blank") << "site"
+                                    << "接口参数未配置.";
+        QTest::newRow("task refused") << "task"
+                                      << "获取登录二维码失败";
+        QTest::newRow("task without address") << "address"
+                                              << "获取登录二维码失败";
+        QTest::newRow("window closed") << "closed"
+                                       << "获取身份信息失败";
+        QTest::newRow("agent fails") << "agent"
+                                     << "0  ";
+    }
+    void failuresGiveTheirText() {
+        QFETCH(QString, fault);
+        QFETCH(QString, sMsg);
+        makeProject(QStringLiteral("01"));
+        if (fault == "site")
+            rWebInterParam.WebSite = QStringLiteral("   ");
+        if (fault == "task" || fault == "address")
+            m_services->platform->setOverride(
+                [fault](const httplib::Request& request, httplib::Response& response) {
+                    if (request.method != "POST")
+                        return false;
+                    response.set_content(fault == "task" ? R"({"code":1,"message":"任务失败"})"
+                                                         : R"({"code":0,"data":{"taskId":"t1","url":" "}})",
+                                         "application/json");
+                    return true;
+                });
+        // The window opens only once the task exists.
+        if (fault == "closed")
+            whenShown<TfrmSM>([](TfrmSM* window) { window->reject(); });
+        if (fault == "agent")
+            pollOnceShown();
+        if (fault == "agent")
+            m_services->agent->setOverride([](const httplib::Request&, httplib::Response& response) {
+                response.status = 500;
+                return true;
+            });
+
+        QString text;
+        QVERIFY(!EncryptBidFile(ssg(), ssk(), sigInfo(), text));
+        QCOMPARE(text, sMsg);
+        QVERIFY(!QFileInfo::exists(sigInfo()));
+        if (fault == "site")
+            QVERIFY(m_services->platform->requests().isEmpty());
+        if (fault != "agent")
+            QVERIFY(!QFileInfo::exists(ssg())); // nothing archived before the login
+        if (fault == "closed")
+            QCOMPARE(m_services->platform->requests().size(), 2); // token and task: no poll
+    }
+
+    // A refused token is asked for once more, without the header lines of the token held.
+    void tokenRetriedOnceWithoutHeaders() {
+        makeProject(QStringLiteral("01"));
+        rWebInterParam.AppToken = QStringLiteral("stale-token");
+        m_services->platform->setCredentials(QStringLiteral("velmorant-test"), QStringLiteral("other"));
+        QString sMsg;
+        QVERIFY(!EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg));
+        QCOMPARE(sMsg, QStringLiteral("(应用标识或密钥错误)"));
+        const QList<RecordedRequest> requests = m_services->platform->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).header("X-Tsign-Open-Token"), QStringLiteral("stale-token"));
+        QVERIFY(!requests.at(1).hasHeader("X-Tsign-Open-Token"));
+        QVERIFY(rWebInterParam.AppToken.isEmpty());
+    }
+};
+
+VELMORANT_TEST_MAIN(TestEncryptBidFile)
+#include "tst_encryptbidfile.moc"
