@@ -36,17 +36,6 @@ TQuery& select(const QString& sql) {
     return DM->qryrun;
 }
 
-// The full path a stored FilePath names, or empty when it would lead outside the program folder.
-QString storedFile(const QString& stored) {
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')))
-        return {};
-    const QString root = QDir::cleanPath(ProgramFolder::path());
-    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
-    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
-}
-
 bool isExistingFile(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -90,7 +79,7 @@ int CheckTBWJ(QString& sMsg) {
         sMsg = QStringLiteral("尚未导入投标文件");
         return -1;
     }
-    if (!isExistingFile(storedFile(rows.asText(QStringLiteral("FilePath"))))) {
+    if (!isExistingFile(ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath"))))) {
         sMsg = QStringLiteral("未找到导入的投标文件");
         return -1;
     }
@@ -139,7 +128,7 @@ int CheckTBWJExists(QString& sMsg) {
         sMsg = QStringLiteral("本项目投标文件尚未导入");
         return -1;
     }
-    if (!isExistingFile(storedFile(rows.asText(QStringLiteral("FilePath"))))) {
+    if (!isExistingFile(ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath"))))) {
         sMsg = QStringLiteral("本项目投标文件不存在");
         return -1;
     }
@@ -151,7 +140,7 @@ QString existingBidDocument() {
         select(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"));
     if (rows.eof())
         return {};
-    const QString path = storedFile(rows.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath")));
     return isExistingFile(path) ? path : QString();
 }
 

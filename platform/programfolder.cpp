@@ -1,6 +1,7 @@
 #include "platform/programfolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -42,6 +43,16 @@ QString file(const QString& relative) {
     while (rel.startsWith(QLatin1Char('/')))
         rel.remove(0, 1);
     return path() + QLatin1Char('/') + rel;
+}
+
+QString storedFile(const QString& stored) {
+    QString relative = stored;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')))
+        return {};
+    const QString root = QDir::cleanPath(path());
+    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
+    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
 }
 
 QString storedForm(const QString& relative) {

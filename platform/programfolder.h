@@ -17,6 +17,10 @@ void setExecutableName(const QString& name);
 // backslashes; they are turned into '/' here and nowhere else.
 QString file(const QString& relative);
 
+// The full path a stored path (relative to the program folder, Windows form) stands for; empty when
+// it would lead outside the program folder (absolute, a drive letter, or climbing with "..").
+QString storedFile(const QString& stored);
+
 // Converts a relative path to the stored (Windows) form.
 QString storedForm(const QString& relative);
 

@@ -25,14 +25,7 @@ bool isBareName(const QString& name) {
 }
 
 QString resolveStored(const QString& stored) {
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')) ||
-        relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return {};
-    const QString root = QDir::cleanPath(ProgramFolder::path());
-    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
-    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
+    return ProgramFolder::storedFile(stored);
 }
 
 QString resolveInBidFolder(const QString& project, const QString& stored) {

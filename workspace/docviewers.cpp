@@ -32,18 +32,6 @@ void afterOpen(IiWebPDFFun* fun) {
         fun->SetStartPage(-1);
 }
 
-// The full path of a stored FilePath, which is relative to the program folder. A path that would
-// lead outside the program folder (absolute, or climbing with "..") names no file.
-QString programFile(const QString& stored) {
-    QString relative = stored;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QLatin1Char(':')))
-        return {};
-    const QString root = QDir::cleanPath(ProgramFolder::path());
-    const QString full = QDir::cleanPath(root + QLatin1Char('/') + relative);
-    return full.startsWith(root + QLatin1Char('/')) ? full : QString();
-}
-
 bool fileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -91,7 +79,7 @@ void TfrmMain::LoadZBWJ() {
                {sCurPrjName});
     if (DM->qryrun.eof())
         return;
-    const QString path = programFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(DM->qryrun.asText(QStringLiteral("FilePath")));
     if (!fileExists(path))
         return;
     SPApplication1->Open(path, QString(), QString(), QString());
@@ -111,7 +99,7 @@ void TfrmMain::LoadTBWJ() {
     LoadSigList();
     if (stored.isEmpty())
         return;
-    const QString path = programFile(stored);
+    const QString path = ProgramFolder::storedFile(stored);
     if (!fileExists(path))
         return;
     SPApplication2->Open(path, QString(), QString(), QString());
@@ -136,7 +124,7 @@ void TfrmMain::btnylClick() {
         scbtnSCTBWJ->setFocus();
         return;
     }
-    const QString path = programFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(DM->qryrun.asText(QStringLiteral("FilePath")));
     if (!fileExists(path)) {
         showInfo(this, QStringLiteral("本项目投标文件不存在"));
         scbtnSCTBWJ->setFocus();

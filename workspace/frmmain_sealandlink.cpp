@@ -3,12 +3,12 @@
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/memtable.h"
+#include "platform/programfolder.h"
 #include "platform/raizecontrols.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"
 #include "workspace/frmmain.h"
 #include "workspace/frmsignature.h"
-#include "workspace/storedfile.h"
 
 void TfrmMain::btnQZClick() {
     if (sCurPrjName.isEmpty()) {
@@ -30,7 +30,7 @@ void TfrmMain::btnQZClick() {
         DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType in (4,5)"),
                    {sCurPrjName});
         for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
-            const QString path = storedFilePath(rows.asText(QStringLiteral("FilePath")));
+            const QString path = ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath")));
             const QString fileType = rows.asText(QStringLiteral("FileType"));
             if (fileType == QLatin1String("4")) {
                 dialog.cbbSelectFile->addItem(kBidFileKind);
