@@ -2,6 +2,7 @@
 
 #include "app/uicolors.h"
 #include "platform/components.h"
+#include "platform/designfont.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
@@ -16,9 +17,7 @@ TscGPButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* b = new TscGPButton(parent, QString::fromLatin1(name), caption);
     b->setGeometry(left, 144, 100, 40);
     b->Tag = tag;
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(16);
-    b->setFont(f);
+    b->setFont(designFont(16));
     return b;
 }
 } // namespace
@@ -39,10 +38,7 @@ TfrmSoftSet::TfrmSoftSet(QWidget* owner) : QDialog(owner) {
     lblMainName->setObjectName(QStringLiteral("lblMainName"));
     lblMainName->setGeometry(pnl2->rect());
     lblMainName->setAlignment(Qt::AlignCenter);
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(24);
-    f.setBold(true);
-    lblMainName->setFont(f);
+    lblMainName->setFont(designFont(24, true));
     QPalette pal = lblMainName->palette();
     pal.setColor(QPalette::WindowText, TColor::toQColor(2560267));
     lblMainName->setPalette(pal);

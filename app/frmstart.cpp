@@ -1,4 +1,5 @@
 #include "app/frmstart.h"
+#include "platform/designfont.h"
 
 #include "platform/application.h"
 #include "platform/programfolder.h"
@@ -22,13 +23,6 @@ QLabel* makeImage(QWidget* parent, const char* name, const QRect& geometry, cons
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setPixmap(QPixmap(builtin));
     return l;
-}
-
-QFont designFont(int pixelSize, bool bold = false) {
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
 }
 
 void setTextColor(QLabel* label, const QColor& color) {

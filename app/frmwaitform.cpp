@@ -1,5 +1,6 @@
 #include "app/frmwaitform.h"
 
+#include "platform/designfont.h"
 #include "platform/programfolder.h"
 
 #include <QFileInfo>
@@ -27,9 +28,7 @@ TfrmWaitForm::TfrmWaitForm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(0, 139 - 60, 526, 60);
     lbl1->setAlignment(Qt::AlignCenter);
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPixelSize(20);
-    lbl1->setFont(f);
+    lbl1->setFont(designFont(20));
 
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));

@@ -1,16 +1,11 @@
 #include "app/uicolors.h"
+#include "platform/designfont.h"
 
 #include "platform/components.h"
 
 #include <QHeaderView>
 
 namespace {
-
-QFont designFont(int pointSize) {
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPointSize(pointSize);
-    return f;
-}
 
 void styleButton(TscGPButton* b) {
     b->Options.ShapeStyle = TscGPButton::scgpRoundedRect;
@@ -65,15 +60,15 @@ void SetComponentStyle(QObject* component) {
     } else if (cls == "TscGPEdit") {
         auto* e = static_cast<TscGPEdit*>(component);
         e->setFixedHeight(40);
-        e->setFont(designFont(12));
+        e->setFont(designFontPoints(12));
         e->applyStyle(TColor::clBtnFace, 5, TColor::accent, 8);
     } else if (cls == "TscGPMemo") {
         auto* m = static_cast<TscGPMemo*>(component);
-        m->setFont(designFont(10));
+        m->setFont(designFontPoints(10));
         m->applyStyle(TColor::clBtnFace, 5, TColor::accent);
     } else if (cls == "TcxGrid") {
         auto* g = static_cast<TcxGrid*>(component);
-        g->setFont(designFont(12));
+        g->setFont(designFontPoints(12));
         g->setFrameShape(QFrame::NoFrame);
     } else if (cls == "TcxGridDBTableView") {
         styleView(static_cast<TcxGridDBTableView*>(component));

@@ -1,4 +1,5 @@
 #include "package/completenesschecks.h"
+#include "platform/texttrim.h"
 
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
@@ -12,17 +13,6 @@ namespace BidChecks {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-// Blanks and control characters removed at both ends.
-QString trimmedText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 void addLine(QString& sMsg, const QString& line) {
     if (!sMsg.isEmpty())
@@ -56,7 +46,7 @@ int CheckKBYLB(QString& sMsg) {
     }
     int result = 0;
     for (; !rows.eof(); rows.next()) {
-        if (trimmedText(rows.asText(QStringLiteral("NodeData"))).isEmpty()) {
+        if (trimBlanksAndControls(rows.asText(QStringLiteral("NodeData"))).isEmpty()) {
             addLine(sMsg, QLatin1Char('[') + rows.asText(QStringLiteral("ControlCaption")) +
                               QStringLiteral("]不能为空"));
             result = -1;
@@ -112,7 +102,7 @@ int CheckXMXX(QString& sMsg) {
     int result = 0;
     for (; !rows.eof(); rows.next()) {
         // A row without a matching rule reads as 0: the field must be filled.
-        if (trimmedText(rows.asText(QStringLiteral("NodeData"))).isEmpty() &&
+        if (trimBlanksAndControls(rows.asText(QStringLiteral("NodeData"))).isEmpty() &&
             rows.asInteger(QStringLiteral("IsNull")) == 0) {
             addLine(sMsg, QLatin1Char('[') + rows.asText(QStringLiteral("ControlCaption")) +
                               QStringLiteral("]不能为空"));

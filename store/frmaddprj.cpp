@@ -1,4 +1,5 @@
 #include "store/frmaddprj.h"
+#include "platform/designfont.h"
 
 #include "app/uicolors.h"
 #include "platform/components.h"
@@ -20,23 +21,17 @@ namespace {
 
 const QString kNameHint = QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| ");
 
-QFont designFont() {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(16);
-    return font;
-}
-
 QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
     auto* label = new QLabel(caption, owner);
     label->setObjectName(name);
-    label->setFont(designFont());
+    label->setFont(designFont(16));
     label->setGeometry(left, top, 80, 21);
     return label;
 }
 
 TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry, bool enabled) {
     auto* edit = new TscGPEdit(owner, name);
-    edit->setFont(designFont());
+    edit->setFont(designFont(16));
     edit->setGeometry(geometry);
     edit->setEnabled(enabled);
     edit->setToolTip(kNameHint);
@@ -46,7 +41,7 @@ TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry, 
 TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
     auto* button = new TscGPButton(owner, name, caption);
     button->Tag = tag;
-    button->setFont(designFont());
+    button->setFont(designFont(16));
     button->resize(114, 40);
     return button;
 }

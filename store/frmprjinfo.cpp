@@ -1,4 +1,5 @@
 #include "store/frmprjinfo.h"
+#include "platform/designfont.h"
 
 #include "app/uicolors.h"
 #include "platform/application.h"
@@ -29,17 +30,10 @@ const QString kListSql = QStringLiteral("select * from tPrjBaseInfo order by row
 const QString kSearchSql =
     QStringLiteral("select * from tPrjBaseInfo where PrjName like ? order by rowid desc");
 
-QFont designFont(bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(16);
-    font.setBold(bold);
-    return font;
-}
-
 TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
     auto* button = new TscGPButton(owner, name, caption);
     button->Tag = tag;
-    button->setFont(designFont());
+    button->setFont(designFont(16));
     button->setFixedSize(114, 40);
     return button;
 }
@@ -72,10 +66,10 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     pnlFind->setFixedHeight(100);
     lblFind = new QLabel(QStringLiteral("项目名称："), pnlFind);
     lblFind->setObjectName(QStringLiteral("lblFind"));
-    lblFind->setFont(designFont());
+    lblFind->setFont(designFont(16));
     lblFind->setGeometry(30, 40, 90, 21);
     edtFind = new TscGPEdit(pnlFind, QStringLiteral("edtFind"));
-    edtFind->setFont(designFont());
+    edtFind->setFont(designFont(16));
     edtFind->setGeometry(120, 30, 549, 40);
     edtFind->setToolTip(QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| "));
     btn1 = makeButton(pnlFind, QStringLiteral("btn1"), QStringLiteral("查询"), 0);
@@ -87,7 +81,7 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     auto* gridLayout = new QHBoxLayout(pnlGrid);
     gridLayout->setContentsMargins(30, 0, 30, 0);
     cxGrid1 = new TcxGrid(pnlGrid, QStringLiteral("cxGrid1"));
-    cxGrid1->setFont(designFont());
+    cxGrid1->setFont(designFont(16));
     cxgrdbtblvwGrid1DBTableView1 =
         new TcxGridDBTableView(cxGrid1, QStringLiteral("cxgrdbtblvwGrid1DBTableView1"));
     cxGrid1->setView(cxgrdbtblvwGrid1DBTableView1);
@@ -107,7 +101,7 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     view->setModel(m_sorted);
     view->setWordWrap(true);
     QHeaderView* header = view->horizontalHeader();
-    header->setFont(designFont(true));
+    header->setFont(designFont(16, true));
     header->setFixedHeight(50);
     header->setSectionsClickable(true);
     header->setSectionsMovable(false);

@@ -1,6 +1,7 @@
 // Loads and saves of the template forms' values.
 
 #include "platform/dialogs.h"
+#include "platform/texttrim.h"
 #include "store/datamodule.h"
 #include "workspace/categorymatch.h"
 #include "workspace/componentlookup.h"
@@ -30,17 +31,6 @@ void setReadOnly(QObject* field) {
         edit->setReadOnly(true);
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(field))
         memo->setReadOnly(true);
-}
-
-// Removes blanks and control characters at both ends.
-QString trimBlanksAndControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 0x20)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 void DeletePrjSourceInfo() {

@@ -1,4 +1,5 @@
 #include "workspace/frmaddfile.h"
+#include "platform/designfont.h"
 
 #include "app/uicolors.h"
 #include "platform/components.h"
@@ -15,12 +16,6 @@
 TfrmAddFile* frmAddFile = nullptr;
 
 namespace {
-
-QFont designFont(int pixels) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
     auto* label = new QLabel(caption, owner);

@@ -1,6 +1,7 @@
 // The designed components of the main window and where they sit.
 
 #include "platform/components.h"
+#include "platform/designfont.h"
 #include "platform/memtable.h"
 #include "platform/spapplication.h"
 #include "platform/tcolor.h"
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont designFont(int pixelSize) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 TPanel* panel(QWidget* parent, const QString& name) {
     auto* p = new TPanel(parent, name);

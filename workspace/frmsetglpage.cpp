@@ -1,4 +1,5 @@
 #include "workspace/frmsetglpage.h"
+#include "platform/designfont.h"
 
 #include "app/uicolors.h"
 #include "platform/components.h"
@@ -11,12 +12,6 @@
 TfrmSetGLPage* frmSetGLPage = nullptr;
 
 namespace {
-
-QFont designFont(int pixelSize) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 TscGPButton* barButton(QWidget* parent, const QString& name, const QString& caption, int left, int tag) {
     auto* b = new TscGPButton(parent, name, caption);

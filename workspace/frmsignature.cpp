@@ -1,4 +1,5 @@
 #include "workspace/frmsignature.h"
+#include "platform/designfont.h"
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
@@ -22,12 +23,6 @@
 TfrmSignature* frmSignature = nullptr;
 
 namespace {
-
-QFont designFont(int pixelSize) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 TPanel* panel(QWidget* parent, const QString& name) {
     auto* p = new TPanel(parent, name);

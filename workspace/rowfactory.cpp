@@ -1,4 +1,5 @@
 #include "workspace/rowfactory.h"
+#include "platform/designfont.h"
 
 #include "platform/components.h"
 #include "platform/raizecontrols.h"
@@ -27,13 +28,6 @@ constexpr qint32 inputFill = TColor::clBtnFace;
 const QString floatDataType = QStringLiteral("float");
 const QString dateDataType = QStringLiteral("Data");
 const QString timeDataType = QStringLiteral("Time");
-
-QFont designFont(int pointSize, bool bold = false) {
-    QFont font(QStringLiteral("微软雅黑"));
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
-}
 
 // Passes the typed characters of a numeric edit through EditOnKeyPress.
 class NumericKeyFilter : public QObject {
@@ -96,7 +90,7 @@ void TemplateRowFactory::AddMarkLabel(TPanel* panel, const TemplateRow& row) {
     label->setTextFormat(Qt::PlainText);
     label->setText(row.mark);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(designFont(12, true));
+    label->setFont(designFontPoints(12, true));
     // As wide as its text; every row of a form carries the same mark, so it is measured once.
     if (row.mark != m_measuredMark || m_markWidth < 0) {
         m_measuredMark = row.mark;
@@ -118,7 +112,7 @@ void TemplateRowFactory::AddCaptionLabel(TPanel* panel, const TemplateRow& row) 
     // Captions come from the tender: shown as written, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(row.caption + QStringLiteral("："));
-    label->setFont(designFont(12));
+    label->setFont(designFontPoints(12));
     label->setAutoSize(false);
     label->setFixedWidth(qMax(0, rFileSetInfo.width));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -137,7 +131,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
     int inset = inputInset;
     if (kind == InputKind::Edit) {
         auto* edit = new TscGPEdit(panel, row.controlName);
-        edit->setFont(designFont(12));
+        edit->setFont(designFontPoints(12));
         edit->applyStyle(inputFill, cornerRadius, TColor::accent, contentMarginTop);
         if (row.dataType == floatDataType) {
             edit->installEventFilter(new NumericKeyFilter(edit));
@@ -147,7 +141,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         input = edit;
     } else if (kind == InputKind::ComboBox) {
         auto* combo = new TRzComboBox(panel, row.controlName);
-        combo->setFont(designFont(14));
+        combo->setFont(designFontPoints(14));
         combo->addItems(comboItems(row.controlName));
         combo->setCurrentIndex(-1);
         QPointer<QWidget> owner = m_owner;
@@ -160,7 +154,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
     } else if (kind == InputKind::Memo) {
         panel->setFixedHeight(memoRowHeight);
         auto* memo = new TscGPMemo(panel, row.controlName);
-        memo->setFont(designFont(12));
+        memo->setFont(designFontPoints(12));
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         // With a horizontal scroll bar, lines run on instead of wrapping.
@@ -174,7 +168,7 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         input = memo;
     } else {
         auto* field = new TRzDateTimeEdit(panel, row.controlName);
-        field->setFont(designFont(14));
+        field->setFont(designFontPoints(14));
         field->CaptionAM = QStringLiteral("上午");
         field->CaptionPM = QStringLiteral("下午");
         field->CaptionClear = QStringLiteral("清除");
