@@ -6,7 +6,7 @@
 
 // One HTTP or HTTPS exchange through libcurl: one easy handle per request, no redirect followed
 // (callers decide), the server's certificate verified against the system store plus an optional
-// extra CA file.
+// extra CA file, and a read time-out of one hour (no data for that long ends the request).
 struct HttpRequest {
     bool post = false;
     QString url;
