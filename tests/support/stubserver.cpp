@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include <sys/socket.h>
+
 QString RecordedRequest::header(const char* name) const {
     const auto it = headers.find(name);
     return it == headers.end() ? QString() : QString::fromStdString(it->second);
@@ -18,6 +20,12 @@ StubServer::StubServer(const TestCertificates& certificates, int port)
     };
     m_server.Get("(.*)", route);
     m_server.Post("(.*)", route);
+    // The library's default adds SO_REUSEPORT, with which a second test run on this machine would bind
+    // the agent's fixed port as well and the kernel would share the connections between the two.
+    m_server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 }
 
 StubServer::~StubServer() {
@@ -29,7 +37,7 @@ void StubServer::start() {
         return;
     if (m_requestedPort == 0)
         m_port = m_server.bind_to_any_port("127.0.0.1");
-    else if (m_server.bind_to_port("127.0.0.1", m_requestedPort))
+    else if (bindFixedPort())
         m_port = m_requestedPort;
     if (m_port <= 0) {
         m_port = 0;
@@ -39,6 +47,17 @@ void StubServer::start() {
     // stop() only ends a server that is already running.
     for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool StubServer::bindFixedPort() {
+    // The port may be held for a while by a test of another build on this machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!m_server.bind_to_port("127.0.0.1", m_requestedPort)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
 }
 
 void StubServer::stop() {

@@ -53,6 +53,7 @@ protected:
 
 private:
     void dispatch(const httplib::Request& request, httplib::Response& response);
+    bool bindFixedPort();
 
     httplib::SSLServer m_server;
     int m_requestedPort;
