@@ -83,6 +83,9 @@ bool TfrmSetGLPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmSetGLPage::edtymKeyPress(QKeyEvent* Key) {
+    // Pasting would bring in what the filter keeps out (letters among them).
+    if (Key->matches(QKeySequence::Paste))
+        return true;
     // Only keys that type a character are filtered; editing and moving keys and shortcuts pass.
     const QString text = Key->text();
     if (text.size() != 1 || !text.at(0).isPrint() || (Key->modifiers() & Qt::ControlModifier))

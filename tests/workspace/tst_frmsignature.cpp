@@ -13,6 +13,8 @@
 #include "workspace/frmsetglpage.h"
 #include "workspace/frmsignature.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QToolButton>
 
 namespace {
@@ -238,6 +240,10 @@ private Q_SLOTS:
         QTest::keyClicks(window.edtym, QStringLiteral("1a2, 3;4Z"));
         QCOMPARE(window.edtym->text(), QStringLiteral("12,34"));
         QTest::keyClick(window.edtym, Qt::Key_Backspace);
+        QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
+        // Nor can letters be pasted from the keyboard.
+        QGuiApplication::clipboard()->setText(QStringLiteral("4a"));
+        QTest::keySequence(window.edtym, QKeySequence::Paste);
         QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
         window.scGPButton1->click();
         QCOMPARE(window.result(), int(QDialog::Rejected));
