@@ -51,7 +51,10 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
     lblCenter = makeLabel(this, "lblCenter", QRect(216, 240, 480, 27));
     lblCenter->setFont(designFont(20));
     setTextColor(lblCenter, Qt::lightGray);
-    img2 = makeImage(this, "img2", QRect(328, 296, 221, 49), QStringLiteral(":/builtin/entering.png"));
+    // Drawn at its own size from the top left corner, neither stretched nor transparent.
+    img2 = makeLabel(this, "img2", QRect(328, 296, 221, 49));
+    img2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    img2->setPixmap(QPixmap(QStringLiteral(":/builtin/entering.png")));
     lbl2 = makeLabel(this, "lbl2", QRect(370, 467, 157, 25));
     lbl2->setText(QStringLiteral("当前版本号：1.7.0"));
     lbl2->setFont(designFont(19));

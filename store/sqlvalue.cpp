@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <cmath>
 
 SqlValue SqlValue::number(const QString& text) {
     SqlValue v;
@@ -36,8 +37,9 @@ void SqlValue::bind(SQLite::Statement& statement, int index) const {
             statement.bind(index, static_cast<int64_t>(i));
             return;
         }
+        // toDouble also takes "inf" and "nan", which are no numbers to SQL.
         const double d = t.toDouble(&ok);
-        if (ok && !t.isEmpty()) {
+        if (ok && std::isfinite(d)) {
             statement.bind(index, d);
             return;
         }

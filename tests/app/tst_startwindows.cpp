@@ -41,6 +41,8 @@ private Q_SLOTS:
         QCOMPARE(splash.tmr1->interval(), 3000);
         QVERIFY(splash.tmr1->isActive());
         QVERIFY(!splash.imgstart->pixmap().isNull()); // built-in picture
+        QVERIFY(splash.imgstart->hasScaledContents());
+        QVERIFY(!splash.img2->hasScaledContents()); // the notice keeps its own size
 
         QElapsedTimer clock;
         clock.start();

@@ -58,6 +58,8 @@ private Q_SLOTS:
         QTest::newRow("blanks around") << " 5 " << true;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("infinity") << "inf" << false;
+        QTest::newRow("not a number") << "nan" << false;
         QTest::newRow("injection") << "1); delete from tFile; --" << false;
     }
     void numberColumnsRejectEmptyAndNonNumericText() {
