@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 // The display options of a viewer, in their order; the bid viewer keeps its seal tool.
@@ -139,6 +141,29 @@ void TfrmMain::btnylClick() {
 
 void TfrmMain::releaseViewers() {
     SaveTBWJ();
+    const ISPDocument* preview = SPApplication3->ActiveDocument();
+    m_releasedPreview = preview ? preview->Folder() + preview->FileName() : QString();
     for (TSPApplication* viewer : {SPApplication1, SPApplication2, SPApplication3})
         viewer->Close(QVariant(false));
+}
+
+// After the project list, when nothing was rebuilt, the shown section gets its document back.
+void TfrmMain::reloadShownDocument() {
+    const QString preview = std::exchange(m_releasedPreview, QString());
+    switch (shownSection()) {
+    case 2:
+        LoadZBWJ();
+        break;
+    case 4:
+        LoadTBWJ();
+        break;
+    case 7:
+        if (!pnlyulan->isHidden() && fileExists(preview)) {
+            SPApplication3->Open(preview, QString(), QString(), QString());
+            afterOpen(pdfrdr3);
+        }
+        break;
+    default:
+        break;
+    }
 }

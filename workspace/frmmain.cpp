@@ -247,11 +247,7 @@ void TfrmMain::btn18Click() {
                 LoadPrjData(true);
         }
     }
-    // Without a rebuild the section shown gets its document back.
-    if (shownSection() == 2)
-        LoadZBWJ();
-    else if (shownSection() == 4)
-        LoadTBWJ();
+    reloadShownDocument();
     pnl5->setFocus();
 }
 

@@ -208,10 +208,13 @@ private:
     void buildGeneratePage();
     void connectViewers();
     void releaseViewers();
+    void reloadShownDocument();
     int shownSection() const;
 
     QList<TscGPButton*> m_sectionButtons;
     QList<TPanel*> m_pages;
+    // The preview's document while the viewers are released for the project list.
+    QString m_releasedPreview;
 };
 
 extern TfrmMain* frmMain;

@@ -7,6 +7,7 @@
 #include "platform/spdocument.h"
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
+#include "store/frmprjinfo.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
@@ -14,11 +15,13 @@
 #include "workspace/checkthread.h"
 #include "workspace/frmmain.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -322,6 +325,54 @@ private Q_SLOTS:
         frm->scbtnSCTBWJ->click();
         frm->btnyl->click();
         QCOMPARE(frm->pdfrdr3->GetSealCount(), 1);
+    }
+
+    // The project list closed with its close button, or with the open project chosen again, rebuilds
+    // nothing: the name, the section and the document that section showed stay.
+    void projectListWithoutAnotherProjectKeepsTheShownDocument_data() {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("bid document, closed") << 4 << false;
+        QTest::newRow("preview, closed") << 7 << false;
+        QTest::newRow("preview, same project opened") << 7 << true;
+    }
+    void projectListWithoutAnotherProjectKeepsTheShownDocument() {
+        QFETCH(int, section);
+        QFETCH(bool, reopen);
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPrjBaseInfo (PrjName,PrjType,PrjWay,PBBF,CreateTime,"
+                                          "TypeIndex) values (?,'1','1','1','2024年01月01日','1')"),
+                           {kProject}));
+        TfrmMain* frm = showWindow();
+        const bool preview = section == 7;
+        (preview ? frm->scbtnSCTBWJ : frm->scbtnTBWJ)->click();
+        if (preview)
+            frm->btnyl->click();
+        TSPApplication* viewer = preview ? frm->SPApplication3 : frm->SPApplication2;
+        QVERIFY(viewer->ActiveDocument());
+
+        bool listShown = false;
+        QTimer::singleShot(0, frm, [&] {
+            auto* list = qobject_cast<TfrmPrjInfo*>(QApplication::activeModalWidget());
+            listShown = list != nullptr;
+            if (!list)
+                return;
+            if (!reopen)
+                return list->btnCloseClick();
+            QAbstractItemModel* model = list->cxgrdbtblvwGrid1DBTableView1->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == kProject)
+                    list->cxgrdbtblvwGrid1DBTableView1->selectRow(r);
+            list->btnOpenClick();
+        });
+        frm->btn18->click();
+        QVERIFY(listShown);
+        QVERIFY(!bPrjChanged);
+        QCOMPARE(frm->lblPrjName->text(), kProject);
+        QVERIFY(!(preview ? frm->pnledit_SCTBWJ : frm->pnledit_TBWJ)->isHidden());
+        ISPDocument* doc = viewer->ActiveDocument();
+        QVERIFY(doc);
+        QCOMPARE(doc->Folder() + doc->FileName(), bidFile());
+        QVERIFY(scriptedDialogs().shown.isEmpty());
     }
 
     void projectLoadShowsFileListsAndFirstSection() {
