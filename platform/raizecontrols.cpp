@@ -1,10 +1,13 @@
 #include "platform/raizecontrols.h"
 
+#include "platform/raizetimepopup.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 TRzLabel::TRzLabel(QWidget* parent, const QString& name) : QLabel(parent) {
     setObjectName(name);
@@ -43,6 +46,16 @@ void TRzDateTimeEdit::setEditKind(EditKind kind, const QString& format) {
     setDisplayFormat(format);
     if (kind == etDate)
         buildCalendarButtons();
+    else
+        buildTimeDropDown();
+    // A time field drops down its chooser from a button of its own in place of the spin arrows.
+    const bool timeField = kind == etTime;
+    setButtonSymbols(timeField ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    if (m_dropButton) {
+        m_dropButton->setVisible(timeField);
+        lineEdit()->setTextMargins(0, 0, timeField ? m_dropButton->sizeHint().width() : 0, 0);
+        placeDropButton();
+    }
     // The display format decides which sections exist; the blank state stays as it was.
     setBlank(m_blank);
 }
@@ -72,11 +85,48 @@ void TRzDateTimeEdit::buildCalendarButtons() {
     applyCaptions();
 }
 
+void TRzDateTimeEdit::buildTimeDropDown() {
+    if (m_dropButton)
+        return;
+    m_dropButton = new QToolButton(this);
+    m_dropButton->setArrowType(Qt::DownArrow);
+    m_dropButton->setAutoRaise(true);
+    m_dropButton->setCursor(Qt::ArrowCursor);
+    m_dropButton->setFocusPolicy(Qt::NoFocus);
+    m_timeDropDown = new TimeDropDown(this);
+    connect(m_dropButton, &QToolButton::clicked, this, [this] {
+        if (isReadOnly())
+            return;
+        m_timeDropDown->popUp(m_blank ? QTime::currentTime() : time());
+    });
+    connect(m_timeDropDown, &TimeDropDown::timeSet, this, [this](const QTime& chosen) {
+        m_blank = false;
+        setDateTime(QDateTime(QDate(2000, 1, 1), chosen));
+        lineEdit()->setText(textFromDateTime(dateTime()));
+    });
+    connect(m_timeDropDown, &TimeDropDown::cleared, this, [this] { setBlank(true); });
+    applyCaptions();
+}
+
+void TRzDateTimeEdit::placeDropButton() {
+    if (!m_dropButton)
+        return;
+    const int w = m_dropButton->sizeHint().width();
+    m_dropButton->setGeometry(width() - w - 2, 2, w, qMax(0, height() - 4));
+}
+
+void TRzDateTimeEdit::resizeEvent(QResizeEvent* event) {
+    QDateTimeEdit::resizeEvent(event);
+    placeDropButton();
+}
+
 void TRzDateTimeEdit::applyCaptions() {
     if (m_todayButton)
         m_todayButton->setText(CaptionToday);
     if (m_clearButton)
         m_clearButton->setText(CaptionClear);
+    if (m_timeDropDown)
+        m_timeDropDown->setCaptions(CaptionAM, CaptionPM, CaptionSet, CaptionClear);
 }
 
 void TRzDateTimeEdit::setBlank(bool blank) {

@@ -35,7 +35,8 @@ public:
 
 // Date or time field. It may be blank (nothing chosen yet, or cleared): it then shows and reads as
 // the empty text. The first step, typed key or opened calendar fills it with today or the current
-// time. Date fields drop down a calendar with "today" and "clear" buttons.
+// time. Date fields drop down a calendar with "today" and "clear" buttons, time fields a chooser of
+// hour, minute and before or after noon with "set" and "clear" buttons.
 class TRzDateTimeEdit : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -70,13 +71,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fillIfBlank();
     void buildCalendarButtons();
+    void buildTimeDropDown();
+    void placeDropButton();
 
     EditKind m_kind = etDate;
     bool m_blank = true;
     class QPushButton* m_todayButton = nullptr;
     class QPushButton* m_clearButton = nullptr;
+    class QToolButton* m_dropButton = nullptr;
+    class TimeDropDown* m_timeDropDown = nullptr;
 };

@@ -1,8 +1,11 @@
 #include "platform/raizecontrols.h"
+#include "platform/raizetimepopup.h"
 #include "tests/support/testmain.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 
 class TestRaizeControls : public QObject {
     Q_OBJECT
@@ -61,6 +64,61 @@ private Q_SLOTS:
         QVERIFY(!field.isBlank());
         clear->click();
         QVERIFY(field.isBlank());
+    }
+
+    // The time chooser counts hours 1 to 12 before and after noon: 12 before noon is midnight.
+    void timeDropDownSetsAndClears_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<bool>("afternoon");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("afternoon") << 3 << 5 << true << "15时05分";
+        QTest::newRow("morning") << 9 << 30 << false << "09时30分";
+        QTest::newRow("midnight") << 12 << 0 << false << "00时00分";
+        QTest::newRow("noon") << 12 << 45 << true << "12时45分";
+    }
+    void timeDropDownSetsAndClears() {
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(bool, afternoon);
+        QFETCH(QString, text);
+        TRzDateTimeEdit field;
+        field.setEditKind(TRzDateTimeEdit::etTime, QStringLiteral("HH时mm分"));
+        field.CaptionAM = QStringLiteral("上午");
+        field.CaptionPM = QStringLiteral("下午");
+        field.CaptionSet = QStringLiteral("设置");
+        field.CaptionClear = QStringLiteral("清除");
+        field.applyCaptions();
+        field.show();
+        auto* drop = field.findChild<QToolButton*>();
+        QVERIFY(drop && drop->isVisible());
+
+        drop->click();
+        auto* chooser = field.findChild<TimeDropDown*>();
+        QVERIFY(chooser);
+        const QList<QPushButton*> buttons = chooser->findChildren<QPushButton*>();
+        auto byText = [&](const QString& caption) -> QPushButton* {
+            for (QPushButton* b : buttons)
+                if (b->text() == caption)
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(chooser->isVisible());
+        QVERIFY(byText(QStringLiteral("上午")) && byText(QStringLiteral("下午")) &&
+                byText(QStringLiteral("设置")) && byText(QStringLiteral("清除")));
+        const QList<QSpinBox*> boxes = chooser->findChildren<QSpinBox*>();
+        QCOMPARE(boxes.size(), 2);
+        boxes.at(0)->setValue(hour);
+        boxes.at(1)->setValue(minute);
+        byText(afternoon ? QStringLiteral("下午") : QStringLiteral("上午"))->click();
+        byText(QStringLiteral("设置"))->click();
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(field.Text(), text);
+
+        drop->click();
+        byText(QStringLiteral("清除"))->click();
+        QVERIFY(field.isBlank());
+        QCOMPARE(field.Text(), QString());
     }
 };
 
