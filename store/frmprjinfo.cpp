@@ -55,7 +55,7 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     frmPrjInfo = this;
     setObjectName(QStringLiteral("frmPrjInfo"));
     setWindowTitle(QStringLiteral("项目信息"));
-    resize(994, 621);
+    setFixedSize(994, 621); // a dialog border: the window is not resized
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,6 +108,7 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     header->setMinimumSectionSize(150);
     view->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TfrmPrjInfo::sortByColumn);
+    connect(header, &QHeaderView::sectionResized, this, &TfrmPrjInfo::keepMinimumWidth);
     connect(view, &QAbstractItemView::doubleClicked, this,
             &TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick);
 
@@ -185,6 +186,13 @@ void TfrmPrjInfo::fitColumns() {
         header->resizeSection(i, width);
         used += width;
     }
+}
+
+// Each column's design width is also its minimum: a drag below it is undone.
+void TfrmPrjInfo::keepMinimumWidth(int column, int, int newSize) {
+    const int minimum = MemTableEh1->gridColumns().value(column).width;
+    if (newSize < minimum)
+        cxgrdbtblvwGrid1DBTableView1->horizontalHeader()->resizeSection(column, minimum);
 }
 
 void TfrmPrjInfo::focusGrid() {

@@ -61,6 +61,7 @@ private:
     void selectFirstRecord();
     void sortByColumn(int column);
     void fitColumns();
+    void keepMinimumWidth(int column, int oldSize, int newSize);
     void focusGrid();
 
     QSortFilterProxyModel* m_sorted;

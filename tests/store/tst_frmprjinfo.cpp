@@ -115,8 +115,13 @@ void TestFrmPrjInfo::listsNewestFirst() {
              QStringList({QStringLiteral("项目名称"), QStringLiteral("项目类型"), QStringLiteral("采购方式"),
                           QStringLiteral("评标办法"), QStringLiteral("创建时间")}));
     const int minimum[] = {300, 150, 150, 150, 164};
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < 5; ++c) {
         QVERIFY(header->sectionSize(c) >= minimum[c]);
+        header->resizeSection(c, minimum[c] - 20); // a drag below the design width is undone
+        QCOMPARE(header->sectionSize(c), minimum[c]);
+    }
+    QCOMPARE(w.minimumSize(), QSize(994, 621)); // dialog border: a fixed size
+    QCOMPARE(w.maximumSize(), QSize(994, 621));
     QCOMPARE(w.btnDel->Tag, 2);
     QCOMPARE(w.btnClose->Tag, 1);
     QCOMPARE(w.focusWidget(), w.cxgrdbtblvwGrid1DBTableView1);
