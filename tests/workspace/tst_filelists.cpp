@@ -4,6 +4,7 @@
 #include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/openedfiles.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
@@ -20,17 +21,6 @@ const QString kProject = QStringLiteral("演示项目");
 const QString kZB = QStringLiteral("Project\\演示项目\\ZBFile\\File\\");
 const QString kTB = QStringLiteral("Project\\演示项目\\TBFile\\File\\");
 } // namespace
-
-// Stands in for the desktop's file opener.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    QStringList paths;
-    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public Q_SLOTS:
-    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
 
 class TestFileLists : public QObject {
     Q_OBJECT

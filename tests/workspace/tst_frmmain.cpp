@@ -8,6 +8,7 @@
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
+#include "tests/support/openedfiles.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
@@ -33,15 +34,6 @@ const QString kMissingSeal = QStringLiteral("检测到尚未安装电子签章�
 const QString kRefusal = QStringLiteral(
     "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
 } // namespace
-
-// Stands in for the desktop's file opener.
-class OpenedFiles : public QObject {
-    Q_OBJECT
-public:
-    QStringList paths;
-public Q_SLOTS:
-    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
 
 class TestFrmMain : public QObject {
     Q_OBJECT
@@ -267,10 +259,8 @@ private Q_SLOTS:
         for (const QString& name : present)
             fixture->writeFile(QStringLiteral("help/") + name, "x");
         OpenedFiles files;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &files, "open");
         TfrmMain* frm = showWindow();
         frm->btn12->click();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const QStringList expected =
             opened.isEmpty() ? QStringList() : QStringList{fixture->file(QStringLiteral("help/") + opened)};
         QCOMPARE(files.paths, expected);
