@@ -1,7 +1,6 @@
 #include "app/programmain.h"
 
 #include "app/frmstart.h"
-#include "app/uicolors.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
@@ -10,6 +9,7 @@
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/settings.h"
+#include "ui/uicolors.h"
 #include "workspace/frmmain.h"
 
 #include <QFont>

@@ -1,7 +1,6 @@
 #include "store/frmaddprj.h"
 #include "platform/designfont.h"
 
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
@@ -9,6 +8,7 @@
 #include "store/datamodule.h"
 #include "store/projectname.h"
 #include "store/waitcursor.h"
+#include "ui/uicolors.h"
 
 #include <QDir>
 #include <QFileInfo>

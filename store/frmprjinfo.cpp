@@ -1,7 +1,6 @@
 #include "store/frmprjinfo.h"
 #include "platform/designfont.h"
 
-#include "app/uicolors.h"
 #include "platform/application.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
@@ -12,6 +11,7 @@
 #include "store/projectimport.h"
 #include "store/querytable.h"
 #include "store/waitcursor.h"
+#include "ui/uicolors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "workspace/frmaddfile.h"
 #include "platform/designfont.h"
 
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "store/datamodule.h"
+#include "ui/uicolors.h"
 #include "workspace/bidfiles.h"
 
 #include <QComboBox>

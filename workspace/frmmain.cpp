@@ -1,7 +1,5 @@
 #include "workspace/frmmain.h"
 
-#include "app/frmsoftset.h"
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/memtable.h"
@@ -10,7 +8,9 @@
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
+#include "store/frmsoftset.h"
 #include "store/settings.h"
+#include "ui/uicolors.h"
 #include "workspace/checkthread.h"
 #include "workspace/templateforms.h"
 

@@ -1,11 +1,11 @@
 // The main window's import of the bid document.
 
-#include "app/frmwaitform.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/filecopy.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"
+#include "ui/frmwaitform.h"
 #include "workspace/bidfiles.h"
 #include "workspace/frmmain.h"
 #include "workspace/wordtopdf.h"

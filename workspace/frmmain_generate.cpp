@@ -1,7 +1,6 @@
 // The main window's generate operations: the completeness checks, the machine identifiers and the
 // bid package.
 
-#include "app/frmwaitform.h"
 #include "package/bidpackagewriter.h"
 #include "package/completenesschecks.h"
 #include "package/machineinfo.h"
@@ -12,6 +11,7 @@
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"
+#include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 
 #include <QCoreApplication>

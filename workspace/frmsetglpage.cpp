@@ -1,10 +1,10 @@
 #include "workspace/frmsetglpage.h"
 #include "platform/designfont.h"
 
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/tcolor.h"
+#include "ui/uicolors.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "app/frmsoftset.h"
 #include "app/frmstart.h"
-#include "app/frmwaitform.h"
 #include "platform/components.h"
+#include "store/frmsoftset.h"
 #include "store/settings.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
+#include "ui/frmwaitform.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

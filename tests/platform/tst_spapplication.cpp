@@ -6,7 +6,7 @@
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
-#include "tests/support/programfixture.h"
+#include "tests/support/programfolderfixture.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
 
@@ -72,7 +72,7 @@ class TestSPApplication : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramFixture> fixture;
+    std::unique_ptr<ProgramFolderFixture> fixture;
     QString pdf;
 
     QString makePdf(const QString& name, int pages) {
@@ -85,7 +85,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<ProgramFixture>(false);
+        fixture = std::make_unique<ProgramFolderFixture>();
         QDir().mkpath(fixture->file(QStringLiteral("Seal")));
         QVERIFY(halfRedSeal().save(fixture->file(QStringLiteral("Seal/seal.png"))));
         pdf = makePdf(QStringLiteral("docs/bid.pdf"), 10);

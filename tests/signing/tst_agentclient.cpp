@@ -62,7 +62,7 @@ private Q_SLOTS:
         const QString text = AgentRequestText(defaultSet(), QStringLiteral("C:\\Bid\\项目\\a.SSG"),
                                               QStringLiteral("C:\\Bid\\a.SSK"), QStringLiteral("MIIB+/="));
         // The expected text, one line without line end, as the agent expects it.
-        QFile expected(QFINDTESTDATA("../data/agent_request.txt"));
+        QFile expected(QStringLiteral(VELMORANT_TEST_DATA_DIR "/agent_request.txt"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(text.toUtf8(), expected.readAll());
     }

@@ -3,7 +3,7 @@
 #include "platform/programfolder.h"
 #include "signing/encryptbidfile.h"
 #include "signing/frmsm.h"
-#include "tests/package/bidfixture.h"
+#include "tests/signing/bidfixture.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"

@@ -1,36 +1,11 @@
 #include "tests/support/programfixture.h"
 
-#include "tests/support/tempfiles.h"
-
-#include "platform/application.h"
-#include "platform/programfolder.h"
 #include "store/datamodule.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <SQLiteCpp/Database.h>
-#include <stdexcept>
-
-void ProgramFixture::createDatabase(const QString& path) {
-    QFile schema(QStringLiteral(VELMORANT_SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw std::runtime_error("schema file missing");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(schema.readAll().toStdString());
-}
-
 ProgramFixture::ProgramFixture(bool withDataModule) {
-    ProgramFolder::setPath(m_dir.path());
-    ProgramFolder::setExecutableName(QStringLiteral("Velmorant"));
-    createDatabase(file(QStringLiteral("DB/SSTBBase.db")));
-    createDatabase(file(QStringLiteral("DB/SSTBPack.db")));
-    QDir().mkpath(file(QStringLiteral("Project")));
     sCurPrjName.clear();
     sCurTypeIndex.clear();
     bPrjChanged = false;
-    Application::resetTerminateRequest();
     if (withDataModule) {
         delete DM;
         DM = new TDM;
@@ -40,21 +15,4 @@ ProgramFixture::ProgramFixture(bool withDataModule) {
 ProgramFixture::~ProgramFixture() {
     delete DM;
     DM = nullptr;
-    ProgramFolder::setPath(QString());
-}
-
-QString ProgramFixture::file(const QString& relative) const {
-    return ProgramFolder::file(relative);
-}
-
-void ProgramFixture::writeFile(const QString& relative, const QByteArray& bytes) const {
-    writeTestFile(file(relative), bytes);
-}
-
-QString ProgramFixture::todaysLog() const {
-    QFile f(file(QStringLiteral("Log/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                 QStringLiteral(".Log")));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(f.readAll());
 }

@@ -2,7 +2,7 @@
 
 #include "platform/textcodec.h"
 #include "platform/ziparchive.h"
-#include "tests/support/programfixture.h"
+#include "tests/support/programfolderfixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -210,7 +210,7 @@ TenderPackage TenderPackage::large(int reviewItems, int openBidRows, qint64 docu
 
 void TenderPackage::writeContent(const QString& folder) const {
     const QString dbPath = folder + QStringLiteral("/Data/SSZBPack.db");
-    ProgramFixture::createDatabase(dbPath);
+    ProgramFolderFixture::createDatabase(dbPath);
     SQLite::Database db(QFile::encodeName(dbPath).toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Transaction tx(db);
     if (withProjectRow)
@@ -288,7 +288,7 @@ ProjectFile ProjectFile::sample(const QString& name) {
 void ProjectFile::write(const QString& path) const {
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("TBFile/Data/STZBPack.db"));
-    ProgramFixture::createDatabase(dbPath);
+    ProgramFolderFixture::createDatabase(dbPath);
     {
         SQLite::Database db(QFile::encodeName(dbPath).toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Transaction tx(db);

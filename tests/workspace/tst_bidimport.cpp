@@ -1,6 +1,5 @@
 // Import of the bid document: a PDF copied, a Word document converted by the real LibreOffice.
 
-#include "app/frmwaitform.h"
 #include "platform/components.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
@@ -10,6 +9,7 @@
 #include "tests/support/testdocx.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
+#include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 #include "workspace/wordtopdf.h"
 

@@ -1,12 +1,12 @@
-#include "app/frmsoftset.h"
+#include "store/frmsoftset.h"
 
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "platform/designfont.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "store/settings.h"
+#include "ui/uicolors.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "app/uicolors.h"
 #include "platform/components.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
+#include "ui/uicolors.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/uicolors.h"
+#include "ui/uicolors.h"
 
 #include "platform/inifile.h"
 #include "platform/programfolder.h"

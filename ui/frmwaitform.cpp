@@ -1,4 +1,4 @@
-#include "app/frmwaitform.h"
+#include "ui/frmwaitform.h"
 
 #include "platform/designfont.h"
 #include "platform/programfolder.h"

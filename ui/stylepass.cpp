@@ -1,5 +1,5 @@
-#include "app/uicolors.h"
 #include "platform/designfont.h"
+#include "ui/uicolors.h"
 
 #include "platform/components.h"
 

@@ -1,17 +1,17 @@
 // "生成" in the main window: the checks with their red lines, the machine identifiers, the save
 // dialog, and the bid package read back by an independent reader.
 
-#include "app/frmwaitform.h"
 #include "package/bidpackagewriter.h"
 #include "package/machineinfo.h"
 #include "package/packagesettings.h"
 #include "platform/components.h"
 #include "platform/spapplication.h"
 #include "signing/frmsm.h"
-#include "tests/package/bidfixture.h"
+#include "tests/signing/bidfixture.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
+#include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 
 #include <QTextBlock>
