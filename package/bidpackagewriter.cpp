@@ -5,13 +5,11 @@
 #include "platform/ziparchive.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
-#include "store/sqlstatements.h"
+#include "store/stagingdatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cstdio>
 
@@ -21,86 +19,32 @@ const QString kPackageFailed = QStringLiteral("生成投标文件失败");
 const QString kSigInfoName = QStringLiteral("SigInfo.txt");
 constexpr int kPackageCompressionLevel = 6;
 
-// One table copied into the staging database: the rows the select returns, the columns written in
-// their order, and which of them hold numbers.
-struct StagedRows {
-    QString select;
-    QString table;
-    QStringList columns;
-    QStringList numbers;
-};
-
-const QList<StagedRows>& stagedRows() {
-    static const QList<StagedRows> rows = {
-        {QStringLiteral("select * from tOpenBidSet where PrjName=?"),
-         QStringLiteral("tOpenBidSet"),
-         {QStringLiteral("ControlCaption"), QStringLiteral("IsTBBJ"), QStringLiteral("NodeData")},
-         {QStringLiteral("IsTBBJ")}},
-        {QStringLiteral("select * from tFile where PrjName=? and FileZTType=1"),
-         QStringLiteral("tFile"),
-         {QStringLiteral("FileName"), QStringLiteral("FileType"), QStringLiteral("FilePath"),
-          QStringLiteral("FileBZ")},
-         {QStringLiteral("FileType")}},
-        {QStringLiteral("select * from tPassReview where PrjName=? "),
-         QStringLiteral("tPassReview"),
-         {QStringLiteral("psType"), QStringLiteral("psElement"), QStringLiteral("Location")},
-         {}},
-        {QStringLiteral("select * from tScoringReview where PrjName=? "),
-         QStringLiteral("tScoringReview"),
-         {QStringLiteral("pfType"), QStringLiteral("pfElement"), QStringLiteral("Location")},
-         {}},
-    };
-    return rows;
-}
-
-QString insertText(const QString& table, const QStringList& columns) {
-    return QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") values (") +
-           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-SqlParams rowValues(const TQuery& row, const QStringList& columns, const QStringList& numbers) {
-    SqlParams values;
-    for (const QString& column : columns) {
-        const QString text = row.asText(column);
-        values.push_back(numbers.contains(column) ? SqlValue::number(text) : SqlValue(text));
-    }
-    return values;
-}
-
-// Empties the staging database and fills it with the open project's rows, all or nothing. Without
-// the project's row the staging database is left empty. Returns an empty text, or the reason.
-QString refillStaging() {
-    if (!DM->packDb())
-        return QStringLiteral("复制投标文件数据错误");
-    SQLite::Transaction transaction(*DM->packDb());
-    for (const char* table : {"tFile", "tPrjBaseInfo", "tPrjSourceInfo", "tPassReview", "tScoringReview",
-                              "tOpenBidSet", "tZBSourceInfo"})
-        DM->ExcSQLPack(QStringLiteral("delete from ") + QLatin1String(table));
-
-    if (!DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {sCurPrjName}) ||
-        DM->qryrun.eof()) {
-        transaction.commit();
-        return QStringLiteral("未查询到项目信息");
-    }
-    const QStringList baseColumns = {
-        QStringLiteral("PrjName"),    QStringLiteral("PrjType"),   QStringLiteral("PrjWay"),
-        QStringLiteral("CreateTime"), QStringLiteral("TypeIndex"), QStringLiteral("Mac"),
-        QStringLiteral("JMMac"),      QStringLiteral("IDE"),       QStringLiteral("JMIDE")};
-    SqlStatements inserts;
-    inserts.push_back(
-        {insertText(QStringLiteral("tPrjBaseInfo"), baseColumns), rowValues(DM->qryrun, baseColumns, {})});
-    for (const StagedRows& staged : stagedRows()) {
-        DM->RunSQL(staged.select, {sCurPrjName}); // a failed select counts as one without rows
-        const QString sql = insertText(staged.table, staged.columns);
-        for (; !DM->qryrun.eof(); DM->qryrun.next())
-            inserts.push_back({sql, rowValues(DM->qryrun, staged.columns, staged.numbers)});
-    }
-    for (const SqlStatement& insert : inserts)
-        if (!DM->ExcSQLPack(insert.sql, insert.params))
-            return QStringLiteral("复制投标文件数据错误");
-    transaction.commit();
-    return {};
+// What a bid package carries: the project's rows the buyer reads, numbers written as numbers.
+const StagingContent& packageContent() {
+    static const StagingContent content = {
+        {QStringLiteral("PrjName"), QStringLiteral("PrjType"), QStringLiteral("PrjWay"),
+         QStringLiteral("CreateTime"), QStringLiteral("TypeIndex"), QStringLiteral("Mac"),
+         QStringLiteral("JMMac"), QStringLiteral("IDE"), QStringLiteral("JMIDE")},
+        {
+            {QStringLiteral("select * from tOpenBidSet where PrjName=?"),
+             QStringLiteral("tOpenBidSet"),
+             {QStringLiteral("ControlCaption"), QStringLiteral("IsTBBJ"), QStringLiteral("NodeData")},
+             {QStringLiteral("IsTBBJ")}},
+            {QStringLiteral("select * from tFile where PrjName=? and FileZTType=1"),
+             QStringLiteral("tFile"),
+             {QStringLiteral("FileName"), QStringLiteral("FileType"), QStringLiteral("FilePath"),
+              QStringLiteral("FileBZ")},
+             {QStringLiteral("FileType")}},
+            {QStringLiteral("select * from tPassReview where PrjName=? "),
+             QStringLiteral("tPassReview"),
+             {QStringLiteral("psType"), QStringLiteral("psElement"), QStringLiteral("Location")},
+             {}},
+            {QStringLiteral("select * from tScoringReview where PrjName=? "),
+             QStringLiteral("tScoringReview"),
+             {QStringLiteral("pfType"), QStringLiteral("pfElement"), QStringLiteral("Location")},
+             {}},
+        }};
+    return content;
 }
 
 // Removes the listed files when the writer ends, however it ends.
@@ -150,7 +94,7 @@ QString withExtension(const QString& path, const QString& extension) {
 int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
     sMsg.clear();
     try {
-        sMsg = refillStaging();
+        sMsg = refillStaging(sCurPrjName, packageContent());
         if (!sMsg.isEmpty())
             return -1;
         // The archive must carry the rows just staged.

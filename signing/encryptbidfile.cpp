@@ -1,7 +1,6 @@
 #include "signing/encryptbidfile.h"
 
 #include "platform/apperror.h"
-#include "platform/filecopy.h"
 #include "platform/jsontext.h"
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
@@ -12,8 +11,8 @@
 #include "signing/webinterparam.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
+#include "store/stagingdatabase.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
@@ -72,10 +71,7 @@ QString bidDocumentName(const QString& orgName, const QString& bdbh) {
 }
 
 bool copyStagingDatabaseToProject() {
-    const QString dataFolder = projectFolderPath() + QStringLiteral("/TBFile/Data");
-    return QDir().mkpath(dataFolder) &&
-           copyFileReplacing(ProgramFolder::file(QStringLiteral("DB\\SSTBPack.db")),
-                             dataFolder + QStringLiteral("/STZBPack.db"));
+    return copyStagingToProject(sCurPrjName);
 }
 
 bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QString& sigInfoPath, QString& sMsg,

@@ -261,6 +261,8 @@ void TestProjectTransfer::exportRefusalsAndCancel() {
     QVERIFY(!RawZip::readDirectory(plain).isEmpty());
 }
 
+// A failed insert keeps the staging rows of the previous export; without the project's row the
+// staging database is left empty. Neither writes a project file.
 void TestProjectTransfer::failedExportKeepsStagingAndFile_data() {
     QTest::addColumn<bool>("rowGone");
     QTest::addColumn<QString>("message");
@@ -289,7 +291,7 @@ void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     scriptedDialogs().setNextFileName(file);
     click(w.btnDC);
     QCOMPARE(scriptedDialogs().texts(), QStringList{message});
-    QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), staged);
+    QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), rowGone ? QList<QStringList>{} : staged);
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/坏项目/TBFile/Data/STZBPack.db"))));
 }
