@@ -94,22 +94,28 @@ bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope)
             sMsg = response.socketErrorText();
             return false;
         }
-        const JsonText reply = JsonText::parse(response.body);
-        signingLog(reply.toIndentedText());
-        const QString result = reply.text(QStringLiteral("result"));
-        const QString resultText = result.size() >= 2 ? result.mid(1, result.size() - 2) : QString();
-        if (reply.text(QStringLiteral("errorCode")) != QLatin1String("0")) {
-            sMsg = kAgentFailed;
-            return false;
-        }
-        const QString found = GetDigitalEnvelope(resultText);
-        if (found.trimmed().isEmpty()) {
-            sMsg = kNoEnvelope;
-            return false;
-        }
-        envelope = found;
-        return true;
+        return ReadAgentReply(response.body, sMsg, envelope);
     }
+}
+
+bool ReadAgentReply(const QByteArray& body, QString& sMsg, QString& envelope) {
+    sMsg.clear();
+    envelope.clear();
+    const JsonText reply = JsonText::parse(body);
+    signingLog(reply.toIndentedText());
+    const QString result = reply.text(QStringLiteral("result"));
+    const QString resultText = result.size() >= 2 ? result.mid(1, result.size() - 2) : QString();
+    if (reply.text(QStringLiteral("errorCode")) != QLatin1String("0")) {
+        sMsg = kAgentFailed;
+        return false;
+    }
+    const QString found = GetDigitalEnvelope(resultText);
+    if (found.trimmed().isEmpty()) {
+        sMsg = kNoEnvelope;
+        return false;
+    }
+    envelope = found;
+    return true;
 }
 
 QString GetDigitalEnvelope(const QString& result) {

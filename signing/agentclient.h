@@ -21,5 +21,9 @@ QString AgentRequestText(const KingSoftSet& set, const QString& srcFile, const Q
 // with the failure text and an empty envelope. A reply that is no JSON throws AppError.
 bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope);
 
+// Reads the bytes of the agent's reply as EncryptByAgent describes: true with the envelope, false
+// with the failure text; throws AppError when the bytes are no JSON.
+bool ReadAgentReply(const QByteArray& body, QString& sMsg, QString& envelope);
+
 // The envelope cut out of the agent's result text; empty when it holds none.
 QString GetDigitalEnvelope(const QString& result);

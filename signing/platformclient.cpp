@@ -99,20 +99,11 @@ bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, Q
     }
 }
 
-void RequestData(bool isPost, const QString& url, const QString& body, QString& code, QString& sMsg,
-                 JsonText& reply, QByteArray& stream) {
+void ReadPlatformReply(const QByteArray& stream, QString& code, QString& sMsg, JsonText& reply) {
     code = QStringLiteral("-1");
     sMsg.clear();
-    stream.clear();
     reply = JsonText();
     try {
-        QString failure;
-        const bool transferred =
-            isPost ? HttpPostData(url, body, stream, failure) : HttpGetData(url, stream, failure);
-        if (!transferred) {
-            sMsg = failure;
-            return;
-        }
         reply = JsonText::parse(stream);
         // The token reply carries the access token, which stays out of the log.
         signingLog(reply.redacted(QStringLiteral("data.token")).toIndentedText());
@@ -129,6 +120,30 @@ void RequestData(bool isPost, const QString& url, const QString& body, QString& 
     } catch (const std::exception& e) {
         sMsg = QStringLiteral("请求数据失败,") + QString::fromUtf8(e.what());
     }
+}
+
+void RequestData(bool isPost, const QString& url, const QString& body, QString& code, QString& sMsg,
+                 JsonText& reply, QByteArray& stream) {
+    code = QStringLiteral("-1");
+    sMsg.clear();
+    stream.clear();
+    reply = JsonText();
+    try {
+        QString failure;
+        const bool transferred =
+            isPost ? HttpPostData(url, body, stream, failure) : HttpGetData(url, stream, failure);
+        if (!transferred) {
+            sMsg = failure;
+            return;
+        }
+    } catch (const AppError& e) {
+        sMsg = QStringLiteral("请求数据失败,") + e.message();
+        return;
+    } catch (const std::exception& e) {
+        sMsg = QStringLiteral("请求数据失败,") + QString::fromUtf8(e.what());
+        return;
+    }
+    ReadPlatformReply(stream, code, sMsg, reply);
 }
 
 bool GetAppToken(const QString& base, QString& sMsg) {

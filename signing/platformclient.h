@@ -26,6 +26,9 @@ QString appTokenAddress(const QString& base);
 void RequestData(bool isPost, const QString& url, const QString& body, QString& code, QString& sMsg,
                  JsonText& reply, QByteArray& stream);
 
+// Reads the bytes of a platform reply into code, sMsg and reply as RequestData describes.
+void ReadPlatformReply(const QByteArray& stream, QString& code, QString& sMsg, JsonText& reply);
+
 // Transport steps of RequestData; on failure they give the transport failure text.
 bool HttpGetData(const QString& url, QByteArray& stream, QString& failure);
 bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, QString& failure);
