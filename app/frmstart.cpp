@@ -17,12 +17,17 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry) {
     return l;
 }
 
-QLabel* makeImage(QWidget* parent, const char* name, const QRect& geometry, const QString& builtin) {
+QLabel* makeImage(QWidget* parent, const char* name, const QRect& geometry) {
     QLabel* l = makeLabel(parent, name, geometry);
     l->setScaledContents(true);
     l->setAttribute(Qt::WA_TranslucentBackground);
-    l->setPixmap(QPixmap(builtin));
     return l;
+}
+
+// The program folder's picture when it has one, else the built-in one: a single decode per picture.
+QPixmap pictureOf(const QString& programFile, const QString& builtin) {
+    const QString file = ProgramFolder::file(programFile);
+    return QPixmap(QFileInfo::exists(file) ? file : builtin);
 }
 
 void setTextColor(QLabel* label, const QColor& color) {
@@ -40,8 +45,8 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
 
-    imgstart = makeImage(this, "imgstart", rect(), QStringLiteral(":/builtin/start.png"));
-    img1 = makeImage(this, "img1", QRect(32, 32, 340, 54), QStringLiteral(":/builtin/startleft.png"));
+    imgstart = makeImage(this, "imgstart", rect());
+    img1 = makeImage(this, "img1", QRect(32, 32, 340, 54));
     lbl1 = makeLabel(this, "lbl1", QRect(232, 152, 448, 75));
     lbl1->setText(QStringLiteral("投标文件制作工具"));
     lbl1->setFont(designFont(56, true));
@@ -73,12 +78,10 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
 void Tfrmstart::FormCreate() {
     lblcopyright->setText(rFileSetInfo.CopyRight);
     lblCenter->setText(rFileSetInfo.CenterName);
-    const QString start = ProgramFolder::file(QStringLiteral("Images\\start.png"));
-    if (QFileInfo::exists(start))
-        imgstart->setPixmap(QPixmap(start));
-    const QString left = ProgramFolder::file(QStringLiteral("Images\\startleft.png"));
-    if (QFileInfo::exists(left))
-        img1->setPixmap(QPixmap(left));
+    imgstart->setPixmap(
+        pictureOf(QStringLiteral("Images\\start.png"), QStringLiteral(":/builtin/start.png")));
+    img1->setPixmap(
+        pictureOf(QStringLiteral("Images\\startleft.png"), QStringLiteral(":/builtin/startleft.png")));
 }
 
 void Tfrmstart::tmr1Timer() {

@@ -21,7 +21,8 @@ namespace ZipArchive {
 
 namespace {
 
-constexpr size_t kReadBlock = 1 << 20;
+// Each member header costs one read block, also for a member that is skipped: blocks stay small.
+constexpr size_t kReadBlock = 64 * 1024;
 constexpr qint64 kCopyBlock = 1 << 20;
 
 // libarchive converts names through the locale's character set; names on disk are UTF-8.
@@ -358,11 +359,11 @@ bool ZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
 }
 
 bool ZipWriter::addFolderContents(const QString& folder) {
-    const QDir root(folder);
+    const QDir root(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (!root.exists())
         return fail(QStringLiteral("文件夹不存在：") + folder);
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

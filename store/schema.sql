@@ -90,6 +90,6 @@ CREATE TABLE tBaseInfoMode (
 CREATE INDEX idx_tFile_prj ON tFile (PrjName);
 CREATE INDEX idx_tPassReview_prj ON tPassReview (PrjName);
 CREATE INDEX idx_tScoringReview_prj ON tScoringReview (PrjName);
-CREATE INDEX idx_tOpenBidSet_prj ON tOpenBidSet (PrjName);
+CREATE INDEX idx_tOpenBidSet_prj_node ON tOpenBidSet (PrjName, NodeName);
 CREATE INDEX idx_tZBSourceInfo_prj ON tZBSourceInfo (PrjName);
 CREATE INDEX idx_tPrjSourceInfo_prj ON tPrjSourceInfo (PrjName);

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void refusesMemberThroughExistingLinkInTarget();
     void refusesDamagedArchive();
     void extractsSelectedMembersOnly();
+    void skippedMembersAreNotRead();
+    void zipFolderTakesRelativePaths();
     void zipFolderKeepsOldArchiveOnFailure();
     void passphraseAndLevelForPackageWriter();
 };
@@ -220,6 +222,64 @@ void TestZipArchive::extractsSelectedMembersOnly() {
     QVERIFY(ZipArchive::extract(archive, target, nullptr,
                                 [](const QString& m) { return m.startsWith(QStringLiteral("Data/")); }));
     QCOMPARE(filesBelow(target), QStringList{QStringLiteral("Data/SSZBPack.db")});
+}
+
+namespace {
+// Bytes this process has read from files so far.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+} // namespace
+
+void TestZipArchive::skippedMembersAreNotRead() {
+    QTemporaryDir src, dir;
+    const int documents = 20;
+    const qsizetype documentSize = 1536 * 1024;
+    for (int i = 0; i < documents; ++i)
+        writeFile(src.filePath(QStringLiteral("File/%1.pdf").arg(i)), randomBytes(documentSize + i));
+    writeFile(src.filePath(QStringLiteral("Data/SSZBPack.db")), QByteArray(300 * 1024, 'd'));
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    QVERIFY(ZipArchive::zipFolder(src.path(), archive));
+    const qint64 archiveSize = QFileInfo(archive).size();
+
+    const QString target = dir.filePath(QStringLiteral("t"));
+    const qint64 before = bytesRead();
+    QVERIFY(ZipArchive::extract(archive, target, nullptr,
+                                [](const QString& m) { return m == QStringLiteral("Data/SSZBPack.db"); }));
+    const qint64 read = bytesRead() - before;
+    QCOMPARE(readFile(target + QStringLiteral("/Data/SSZBPack.db")), QByteArray(300 * 1024, 'd'));
+    // The headers, the central directory and the one member; not the documents' data.
+    QVERIFY2(read < archiveSize / 8,
+             qPrintable(QStringLiteral("%1 of %2 bytes read").arg(read).arg(archiveSize)));
+}
+
+void TestZipArchive::zipFolderTakesRelativePaths() {
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("content/a/文件.txt")), QByteArray("a"));
+    writeFile(dir.filePath(QStringLiteral("content/b.txt")), QByteArray("b"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QString error;
+    const bool zipped = ZipArchive::zipFolder(QStringLiteral("content"), QStringLiteral("out.zip"), &error);
+    const bool zippedDotted =
+        ZipArchive::zipFolder(QStringLiteral("./content/../content/a"), QStringLiteral("a.zip"), &error);
+    QDir::setCurrent(previous);
+    QVERIFY2(zipped && zippedDotted, qPrintable(error));
+
+    QTemporaryDir back;
+    QVERIFY(unzipTool({QStringLiteral("-q"), dir.filePath(QStringLiteral("out.zip")), QStringLiteral("-d"),
+                       back.filePath(QStringLiteral("out"))}));
+    QCOMPARE(filesBelow(back.filePath(QStringLiteral("out"))),
+             (QStringList{QStringLiteral("a/文件.txt"), QStringLiteral("b.txt")}));
+    QVERIFY(unzipTool({QStringLiteral("-q"), dir.filePath(QStringLiteral("a.zip")), QStringLiteral("-d"),
+                       back.filePath(QStringLiteral("a"))}));
+    QCOMPARE(filesBelow(back.filePath(QStringLiteral("a"))), QStringList{QStringLiteral("文件.txt")});
 }
 
 void TestZipArchive::zipFolderKeepsOldArchiveOnFailure() {

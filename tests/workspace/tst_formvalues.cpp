@@ -147,6 +147,49 @@ private Q_SLOTS:
             "update tOpenBidSet set NodeData='x' where NodeName='Col0'")); // no transaction left open
     }
 
+    // Delivered databases index the bid-opening rows by project and node; an older database without
+    // that index saves the same values.
+    void bidOpeningSaveWithAndWithoutTheNodeIndex_data() {
+        QTest::addColumn<bool>("olderDatabase");
+        QTest::newRow("delivered schema") << false;
+        QTest::newRow("older database") << true;
+    }
+    void bidOpeningSaveWithAndWithoutTheNodeIndex() {
+        QFETCH(bool, olderDatabase);
+        FormFixture fx;
+        if (olderDatabase) {
+            QVERIFY(
+                DM->RunSQL("select name from sqlite_master where type='index' and tbl_name='tOpenBidSet'"));
+            QStringList indexes;
+            for (; !DM->qryrun.eof(); DM->qryrun.next())
+                indexes.append(DM->qryrun.asText("name"));
+            for (const QString& index : indexes)
+                QVERIFY(DM->ExcSQL(QStringLiteral("drop index ") + index));
+            QVERIFY(DM->ExcSQL("create index idx_tOpenBidSet_prj on tOpenBidSet (PrjName)"));
+        }
+        QVERIFY(
+            DM->RunSQL("explain query plan update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?",
+                       {QString(), sCurPrjName, QString()}));
+        QString plan;
+        for (; !DM->qryrun.eof(); DM->qryrun.next())
+            plan += DM->qryrun.asText("detail");
+        QCOMPARE(plan.contains("PrjName=? AND NodeName=?"), !olderDatabase);
+
+        for (int i = 0; i < 40; ++i) {
+            const QString node = QStringLiteral("Col%1").arg(i);
+            fx.addBidRow(node, "TRZEdit", "edt" + node, "string", "旧值");
+            fx.addBidRow(node, "TRZEdit", "edt" + node, "string", "别的项目", "另一个项目");
+        }
+        buildBothForms(fx);
+        for (int i = 0; i < 40; ++i)
+            fx.find<TscGPEdit>(QStringLiteral("edtCol%1").arg(i))->setText(QStringLiteral("新值%1").arg(i));
+        SaveKBYLB(&fx.owner);
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(fx.stored(QStringLiteral("Col%1").arg(i)), QStringLiteral("新值%1").arg(i));
+            QCOMPARE(fx.stored(QStringLiteral("Col%1").arg(i), "另一个项目"), QStringLiteral("别的项目"));
+        }
+    }
+
     void categoryMatch_data() {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("typeIndex");
