@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs each for SECONDS seconds,
-# starting from its seed corpus in fuzz/corpus/<target>/. Fails on the first crash, leak, timeout
+# starting from its seed corpus in fuzz/corpus/<target>/ (and its dictionary fuzz/<target>.dict). Fails on the first crash, leak, timeout
 # or memory blow-up; the input that caused it is left in build-fuzz/artifacts/.
 # Usage: scripts/fuzz.sh SECONDS [target...]
 set -euo pipefail
@@ -34,8 +34,10 @@ for target in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
   found="$build/corpus/$target"
   mkdir -p "$found"
+  options=()
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
   echo "== fuzz_$target: $seconds s"
-  "$build/fuzz/fuzz_$target" "$found" "fuzz/corpus/$target" \
+  "$build/fuzz/fuzz_$target" "$found" "fuzz/corpus/$target" "${options[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 2>"$build/fuzz_$target.log" || {
     tail -60 "$build/fuzz_$target.log" >&2
