@@ -2,6 +2,7 @@
 
 #include "app/frmstart.h"
 #include "platform/application.h"
+#include "platform/chinesetexts.h"
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "platform/singleinstance.h"
@@ -41,6 +42,8 @@ int ProgramMain(int argc, char** argv) {
 }
 
 int runProgram(Application& app) {
+    // Qt's own texts speak Chinese from the first message on.
+    installChineseTexts();
     // Loaders that run once before the first step.
     InitFileSetInfo();
     InitUIColors();
@@ -54,7 +57,8 @@ int runProgram(Application& app) {
         return 0;
     }
 
-    QApplication::setApplicationDisplayName(rFileSetInfo.MainName);
+    // The title lives in the main window's caption only: an application display name would be
+    // appended to every window's caption ("提示 — ...").
     app.setQuitOnLastWindowClosed(true);
     DM = new TDM(&app);
 

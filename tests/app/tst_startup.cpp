@@ -7,7 +7,13 @@
 #include "tests/support/testmain.h"
 #include "workspace/frmmain.h"
 
+#include <QCalendarWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -45,6 +51,37 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().texts(), QStringList({"缺少数据文件", "连接生成数据库失败"}));
         QVERIFY(frmMain == nullptr);
         QVERIFY(!QFile::exists(fx.file("DB/SSTBPack.db")));
+    }
+
+    // From its start the program speaks Chinese in Qt's own texts too (message-box buttons, file
+    // dialogs, calendar names), and a window's caption is exactly the one it was given.
+    void qtTextsAreChineseAndCaptionsExact() {
+        ProgramFixture fx(false);
+        ProgramFolder::setExecutableName(executableName());
+        QFile::remove(fx.file("DB/SSTBPack.db"));
+        QCOMPARE(runProgram(*static_cast<Application*>(qApp)), 0);
+
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().left(1), QStringLiteral("是"));
+        QCOMPARE(box.button(QMessageBox::No)->text().left(1), QStringLiteral("否"));
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        auto* nameLabel = files.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+        QVERIFY(nameLabel);
+        QVERIFY2(nameLabel->text().contains(QStringLiteral("文件名")), qPrintable(nameLabel->text()));
+
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCOMPARE(QLocale().territory(), QLocale::China);
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().monthName(1), QStringLiteral("一月"));
+
+        // Nothing is appended to captions: no application display name of its own is set.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     }
 };
 
