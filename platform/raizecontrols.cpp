@@ -9,6 +9,27 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace {
+
+// The drop-down calendar of a date field, with the today and clear buttons below its weeks. It asks
+// for the buttons' room on top of its own: the drop-down is sized by this hint, and the weeks would
+// otherwise be squeezed behind the buttons.
+class ButtonCalendar : public QCalendarWidget {
+public:
+    using QCalendarWidget::QCalendarWidget;
+    QWidget* buttonBar = nullptr;
+
+    QSize minimumSizeHint() const override {
+        QSize size = QCalendarWidget::minimumSizeHint();
+        if (buttonBar)
+            size.rheight() += buttonBar->sizeHint().height();
+        return size;
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
+} // namespace
+
 TRzLabel::TRzLabel(QWidget* parent, const QString& name) : QLabel(parent) {
     setObjectName(name);
     setAutoFillBackground(false);
@@ -61,10 +82,12 @@ void TRzDateTimeEdit::setEditKind(EditKind kind, const QString& format) {
 }
 
 void TRzDateTimeEdit::buildCalendarButtons() {
-    QCalendarWidget* calendar = calendarWidget();
-    if (!calendar || m_todayButton)
+    if (m_todayButton)
         return;
+    auto* calendar = new ButtonCalendar(this);
+    setCalendarWidget(calendar);
     auto* bar = new QWidget(calendar);
+    calendar->buttonBar = bar;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 4);
     m_todayButton = new QPushButton(bar);

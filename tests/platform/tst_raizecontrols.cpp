@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 
 class TestRaizeControls : public QObject {
@@ -64,6 +65,40 @@ private Q_SLOTS:
         QVERIFY(!field.isBlank());
         clear->click();
         QVERIFY(field.isBlank());
+    }
+
+    // The calendar drops down whole: every week row stands fully above the today and clear buttons.
+    void calendarDropDownShowsEveryWeek() {
+        TRzDateTimeEdit field;
+        field.setFont(QFont(field.font().family(), 14));
+        field.setEditKind(TRzDateTimeEdit::etDate, QStringLiteral("yyyy年MM月dd日"));
+        field.CaptionToday = QStringLiteral("今天");
+        field.CaptionClear = QStringLiteral("清除");
+        field.applyCaptions();
+        field.resize(400, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() - 6, field.height() / 2));
+        QCalendarWidget* calendar = field.calendarWidget();
+        QVERIFY(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
+        auto* table = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(table);
+        QPushButton* today = nullptr;
+        for (QPushButton* b : calendar->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("今天"))
+                today = b;
+        QVERIFY(today && today->isVisible());
+        const int tableBottom = table->mapTo(calendar, QPoint(0, table->height())).y();
+        QVERIFY(tableBottom <= today->mapTo(calendar, QPoint()).y());
+        // The header row and six weeks, each at least one line of its font high.
+        const int line = table->fontMetrics().height();
+        for (int row = 0; row < 7; ++row) {
+            QVERIFY2(
+                table->rowHeight(row) >= line,
+                qPrintable(QStringLiteral("row %1: %2 < %3").arg(row).arg(table->rowHeight(row)).arg(line)));
+            QVERIFY(table->rowViewportPosition(row) + table->rowHeight(row) <= table->viewport()->height());
+        }
+        calendar->window()->hide();
     }
 
     // The time chooser counts hours 1 to 12 before and after noon: 12 before noon is midnight.
