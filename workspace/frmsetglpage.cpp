@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 
 TfrmSetGLPage* frmSetGLPage = nullptr;
 
@@ -42,6 +43,10 @@ TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
     edtym->installEventFilter(this);
     // Page numbers are typed on the keyboard only: an input method would bypass the key filter.
     edtym->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Pastes (keyboard or context menu) and drops bypass the key filter too: they are refused
+    // unless they bring only digits and commas.
+    edtym->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), edtym));
     lbl2 = new QLabel(QStringLiteral("如果要关联多页请用\",\"号分隔。例如(12,32,84)"), pnl1);
     lbl2->setObjectName(QStringLiteral("lbl2"));
     lbl2->setGeometry(100, 66, 412, 30);
@@ -83,9 +88,6 @@ bool TfrmSetGLPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmSetGLPage::edtymKeyPress(QKeyEvent* Key) {
-    // Pasting would bring in what the filter keeps out (letters among them).
-    if (Key->matches(QKeySequence::Paste))
-        return true;
     // Only keys that type a character are filtered; editing and moving keys and shortcuts pass.
     const QString text = Key->text();
     if (text.size() != 1 || !text.at(0).isPrint() || (Key->modifiers() & Qt::ControlModifier))

@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QToolButton>
 
 namespace {
@@ -241,10 +242,24 @@ private Q_SLOTS:
         QCOMPARE(window.edtym->text(), QStringLiteral("12,34"));
         QTest::keyClick(window.edtym, Qt::Key_Backspace);
         QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
-        // Nor can letters be pasted from the keyboard.
+        // Nor can letters come in by a paste from the keyboard or the context menu, or by a drop;
+        // digits and commas can.
         QGuiApplication::clipboard()->setText(QStringLiteral("4a"));
         QTest::keySequence(window.edtym, QKeySequence::Paste);
         QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
+        std::unique_ptr<QMenu> menu(window.edtym->createStandardContextMenu());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                paste = action;
+        QVERIFY(paste);
+        paste->trigger();
+        QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
+        window.edtym->insert(QStringLiteral("x"));
+        QCOMPARE(window.edtym->text(), QStringLiteral("12,3"));
+        QGuiApplication::clipboard()->setText(QStringLiteral(",45"));
+        paste->trigger();
+        QCOMPARE(window.edtym->text(), QStringLiteral("12,3,45"));
         window.scGPButton1->click();
         QCOMPARE(window.result(), int(QDialog::Rejected));
     }
