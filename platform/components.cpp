@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,6 +128,44 @@ void TscGPMemo::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveCol
                       .arg(cssColor(frameActiveColor)));
 }
 
+namespace {
+
+// Gives a scroll bar its fill colour again after every restyle, which resets its palette.
+class ScrollBarColor : public QObject {
+public:
+    ScrollBarColor(QScrollBar* bar, const QColor& color) : QObject(bar), m_color(color) {
+        bar->installEventFilter(this);
+        apply(bar);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            apply(static_cast<QScrollBar*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply(QScrollBar* bar) const {
+        if (bar->palette().color(QPalette::Button) == m_color)
+            return;
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Button, m_color);
+        bar->setPalette(palette);
+    }
+
+    QColor m_color;
+};
+
+} // namespace
+
+void TscGPMemo::setScrollBarColor(qint32 color) {
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        delete bar->findChild<ScrollBarColor*>(QString(), Qt::FindDirectChildrenOnly);
+        new ScrollBarColor(bar, TColor::toQColor(color));
+    }
+}
+
 TcxGridDBTableView::TcxGridDBTableView(QWidget* parent, const QString& name) : QTableView(parent) {
     setObjectName(name);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -150,6 +189,50 @@ void TcxGridDBTableView::applyStyle(qint32 headerColor, qint32 headerTextColor, 
                            cssColor(previewColor)));
 }
 
+void TcxGridDBTableView::setColumnAutoWidth(bool on) {
+    m_autoWidth = on;
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    if (!on)
+        return;
+    if (m_designWidths.isEmpty() && model()) {
+        for (int c = 0; c < model()->columnCount(); ++c)
+            m_designWidths.append(columnWidth(c));
+    }
+    fitColumns();
+}
+
+bool TcxGridDBTableView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize && m_autoWidth)
+        fitColumns();
+    return QTableView::viewportEvent(event);
+}
+
+void TcxGridDBTableView::fitColumns() {
+    if (!model())
+        return;
+    QList<int> shown;
+    int designTotal = 0;
+    for (int c = 0; c < model()->columnCount() && c < m_designWidths.size(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        shown.append(c);
+        designTotal += qMax(1, m_designWidths.at(c));
+    }
+    const int available = viewport()->width();
+    if (shown.isEmpty() || available <= 0)
+        return;
+    // Each column's right edge is rounded from the running total, so the columns fill the width
+    // exactly without drifting.
+    int designSoFar = 0;
+    int left = 0;
+    for (int c : shown) {
+        designSoFar += qMax(1, m_designWidths.at(c));
+        const int right = int(qint64(available) * designSoFar / designTotal);
+        setColumnWidth(c, right - left);
+        left = right;
+    }
+}
+
 void TcxGridDBTableView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if ((!model() || model()->rowCount() == 0) && !noDataText.isEmpty()) {
@@ -169,6 +252,8 @@ void TcxGrid::setView(TcxGridDBTableView* view) {
     m_view = view;
     view->setParent(this);
     layout()->addWidget(view);
+    // Focusing the grid focuses its view, where the arrow keys move between rows.
+    setFocusProxy(view);
 }
 
 TcxScrollBox::TcxScrollBox(QWidget* parent, const QString& name) : QScrollArea(parent) {

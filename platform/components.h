@@ -88,6 +88,9 @@ public:
     explicit TscGPMemo(QWidget* parent = nullptr, const QString& name = {});
     int Tag = 0;
     void applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor);
+    // Fill colour of both scroll bars; it stays through every later style change (the style pass
+    // restyles the memo after the form gave it this colour).
+    void setScrollBarColor(qint32 color);
 };
 
 // Grid view over a read-only model.
@@ -99,9 +102,20 @@ public:
     // Text shown when the view has no rows.
     QString noDataText = QStringLiteral("<No data to display>");
     void applyStyle(qint32 headerColor, qint32 headerTextColor, qint32 selectionColor, qint32 previewColor);
+    // Column auto width: the shown columns share the view's width in the proportions of the widths
+    // they had when it was switched on (their design widths), whatever the view's width.
+    void setColumnAutoWidth(bool on);
+    bool columnAutoWidth() const { return m_autoWidth; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void fitColumns();
+
+    bool m_autoWidth = false;
+    QList<int> m_designWidths;
 };
 
 // The grid: a frame holding one table view.

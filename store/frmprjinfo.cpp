@@ -158,8 +158,8 @@ void TfrmPrjInfo::showEvent(QShowEvent* event) {
 
 void TfrmPrjInfo::FormShow() {
     SetComponentStyle(this);
-    // The style pass makes the columns share the width; they keep their design widths as minimums.
-    cxgrdbtblvwGrid1DBTableView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The list fits its columns itself (fitColumns): their design widths are minimums, not shares.
+    cxgrdbtblvwGrid1DBTableView1->setColumnAutoWidth(false);
     LoadPrjList();
     fitColumns();
     focusGrid();

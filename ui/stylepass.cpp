@@ -36,11 +36,11 @@ void styleButton(TscGPButton* b) {
 void styleView(TcxGridDBTableView* v) {
     if (v->Tag == 0) {
         v->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        v->setColumnAutoWidth(true);
     } else if (v->Tag == 1) {
         v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         v->verticalHeader()->setDefaultSectionSize(40);
-        v->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        v->setColumnAutoWidth(true);
     }
     v->applyStyle(rUIColors.HeaderColor, rUIColors.HeaderTextColor, rUIColors.SelectionColor, TColor::accent);
 }

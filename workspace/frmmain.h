@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/elidedlabel.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ public:
     // Top area.
     TPanel* pnltop;
     TPanel* pnl4;
-    QLabel* lblPrjName;
+    ElidedLabel* lblPrjName;
     TPanel* pnl5;
     QToolButton* btn18;
     QToolButton* btnbz;

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/designfont.h"
+#include "platform/elidedlabel.h"
 #include "platform/memtable.h"
 #include "platform/spapplication.h"
 #include "platform/tcolor.h"
@@ -81,7 +82,6 @@ TcxGridDBTableView* grid(TPanel* parent, const QString& gridName, const QString&
     view->setModel(data);
     view->setWordWrap(true);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).width == 0) {
             view->setColumnHidden(i, true);
@@ -140,8 +140,7 @@ void TfrmMain::buildTopArea(TPanel* parent) {
     QVBoxLayout* layout = vbox(parent);
     pnl4 = panel(parent, QStringLiteral("pnl4"));
     pnl4->setFixedHeight(41);
-    lblPrjName = new QLabel(pnl4);
-    lblPrjName->setObjectName(QStringLiteral("lblPrjName"));
+    lblPrjName = new ElidedLabel(pnl4, QStringLiteral("lblPrjName"));
     lblPrjName->setAlignment(Qt::AlignCenter);
     lblPrjName->setFont(designFont(19));
     vbox(pnl4)->addWidget(lblPrjName);
@@ -358,8 +357,9 @@ void TfrmMain::buildGeneratePage() {
     redtDB->setObjectName(QStringLiteral("redtDB"));
     redtDB->setReadOnly(true);
     redtDB->setFont(designFont(16));
-    redtDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    redtDB->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Both scroll bars always stand, as designed; lines still wrap at the pane's width.
+    redtDB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    redtDB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     vbox(pnltishi)->addWidget(redtDB);
     pnlyulan->hide();
     pnltishi->hide();

@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
-#include <QScrollBar>
 
 namespace {
 
@@ -160,11 +159,9 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         // With a horizontal scroll bar, lines run on instead of wrapping.
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
         memo->applyStyle(inputFill, cornerRadius, TColor::accent);
-        for (QScrollBar* bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
-            QPalette palette = bar->palette();
-            palette.setColor(QPalette::Button, TColor::toQColor(scrollBarColor));
-            bar->setPalette(palette);
-        }
+        memo->setScrollBarColor(scrollBarColor);
+        // Tab moves on to the next row, as in every other field.
+        memo->setTabChangesFocus(true);
         input = memo;
     } else {
         auto* field = new TRzDateTimeEdit(panel, row.controlName);

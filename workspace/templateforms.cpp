@@ -11,6 +11,26 @@
 namespace {
 const QString bidOpeningMark = QStringLiteral("* ");
 const QString projectInfoMark = QStringLiteral("  ");
+
+// Tab walks the inputs in the order their rows stand, top to bottom, whatever order they were
+// built in.
+void orderTabsAsShown(TcxScrollBox* box) {
+    QLayout* rows = box->content()->layout();
+    QWidget* previous = nullptr;
+    for (int i = 0; i < rows->count(); ++i) {
+        QWidget* row = rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        for (QWidget* input : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!(input->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, input);
+            previous = input;
+        }
+    }
+}
+
 } // namespace
 
 void ClearScrollBox(TcxScrollBox* box) {
@@ -38,6 +58,7 @@ void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box) {
         row.mark = bidOpeningMark;
         factory.addRow(row);
     }
+    orderTabsAsShown(box);
 }
 
 void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
@@ -60,4 +81,5 @@ void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
         row.mark = projectInfoMark;
         factory.addRow(row);
     }
+    orderTabsAsShown(box);
 }

@@ -80,7 +80,7 @@ private Q_SLOTS:
             pages.append(shownPage());
         }
         QCOMPARE(pages, QList<int>({12, 32, 84, 12}));
-        QCOMPARE(frm->focusWidget() == frm->cxGrid2, byButton);
+        QCOMPARE(frm->focusWidget() == frm->cxgrdbtblvwGrid1DBTableView1, byButton);
 
         select(References);
         jump();
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "7", "40"}));
         QCOMPARE(gridLocations(), QStringList({"12,32,84", "", "7", "40"}));
         QCOMPARE(frm->cxgrdbtblvwGrid1DBTableView1->currentIndex().row(), int(References));
-        QCOMPARE(frm->focusWidget(), frm->cxGrid2);
+        QCOMPARE(frm->focusWidget(), frm->cxgrdbtblvwGrid1DBTableView1);
         frm->SPApplication2->ActiveDocument()->GoToPage(1);
         frm->btn6->click();
         QCOMPARE(shownPage(), 7);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         for (TscGPButton* b : {frm->btn6, frm->btn8}) {
             frm->btn7->setFocus();
             b->click();
-            QCOMPARE(frm->focusWidget(), frm->cxGrid2);
+            QCOMPARE(frm->focusWidget(), frm->cxgrdbtblvwGrid1DBTableView1);
         }
         frm->btn8->setFocus();
         frm->btn7->click();

@@ -2,7 +2,12 @@
 #include "platform/raizecontrols.h"
 #include "tests/support/testmain.h"
 #include "tests/workspace/formfixture.h"
+#include "ui/uicolors.h"
 #include "workspace/templateforms.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -267,6 +272,59 @@ private Q_SLOTS:
         ClearScrollBox(fx.bidOpening);
         QVERIFY(!fx.find<QObject>("mmoCol0"));
         QCOMPARE(fx.bidOpening->content()->layout()->count(), 1); // the closing stretch
+    }
+
+    // Tab walks the bid-opening table down its rows as they stand on the screen, memos included.
+    void tabFollowsTheRowsAsShown() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZEdit", "edtCol0");
+        fx.addBidRow("Col1", "TRZMemo", "mmoCol1");
+        fx.addBidRow("Col2", "TRZComboBox", "cmbCol2");
+        fx.addBidRow("Col3", "TRZEdit", "edtCol3", "float");
+        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        auto* after = new QLineEdit(&fx.owner);
+        after->setObjectName("after");
+        auto* layout = new QVBoxLayout(&fx.owner);
+        layout->addWidget(fx.bidOpening);
+        layout->addWidget(after);
+        fx.owner.show();
+        fx.owner.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fx.owner));
+        fx.find<QWidget>("edtCol0")->setFocus();
+        QStringList visited{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(visited, QStringList({"edtCol0", "mmoCol1", "cmbCol2", "edtCol3", "after"}));
+    }
+
+    // The memo's scroll bars keep their light blue through the window's style pass.
+    void memoScrollBarsKeepTheirColourThroughTheStylePass() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZMemo", "mmoCol0");
+        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        auto* memo = fx.find<TscGPMemo>("mmoCol0");
+        memo->setPlainText(QString(40, QChar(u'x')).append(QString(30, QChar(u'\n'))));
+        SetComponentStyle(&fx.owner);
+        fx.owner.resize(900, 400);
+        fx.bidOpening->resize(900, 400);
+        fx.owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.owner));
+        const QColor lightBlue(0x33, 0x99, 0xFF);
+        for (QScrollBar* bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->palette().color(QPalette::Button), lightBlue);
+            // The handle is drawn in that colour (shaded), not in the style's grey.
+            const QImage image = bar->grab().toImage();
+            bool blue = false;
+            for (int y = 0; y < image.height() && !blue; ++y)
+                for (int x = 0; x < image.width() && !blue; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    blue = c.blue() > 200 && c.blue() - c.red() > 120;
+                }
+            QVERIFY(blue);
+        }
     }
 
     void emptyOrUnreadableTemplateLeavesTheBoxEmpty() {
