@@ -1,5 +1,6 @@
 #include "platform/ziparchive.h"
 
+#include "platform/textcodec.h"
 #include "platform/zipnameflag.h"
 
 #include <QDateTime>
@@ -46,7 +47,7 @@ QString archiveError(archive* a) {
     return text ? QString::fromUtf8(text) : QStringLiteral("未知错误");
 }
 
-// A reader over one zip file; names without the UTF-8 flag are read as GBK.
+// A reader over one zip file. Names are left as stored (see memberName).
 class Reader {
 public:
     Reader() : m_a(archive_read_new()) {}
@@ -55,8 +56,7 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     bool open(const QString& path, QString* error) {
-        if (archive_read_support_format_zip(m_a) != ARCHIVE_OK ||
-            archive_read_set_format_option(m_a, "zip", "hdrcharset", "CP936") != ARCHIVE_OK) {
+        if (archive_read_support_format_zip(m_a) != ARCHIVE_OK) {
             setError(error, archiveError(m_a));
             return false;
         }
@@ -94,9 +94,15 @@ bool namesTargetItself(const QString& name) {
     return std::all_of(parts.begin(), parts.end(), [](const QString& p) { return p == QStringLiteral("."); });
 }
 
+// Without a character set given, libarchive hands a name without the UTF-8 flag over as stored.
+// Info-ZIP on Linux stores UTF-8 without the flag, Chinese Windows stores GBK: a name that is valid
+// UTF-8 is taken as UTF-8, any other as GBK.
 QString memberName(archive_entry* entry) {
     const char* name = archive_entry_pathname(entry);
-    return name ? QString::fromUtf8(name) : QString();
+    if (!name)
+        return {};
+    const QByteArray stored(name);
+    return isValidUtf8(stored) ? QString::fromUtf8(stored) : decodeGb18030(stored);
 }
 
 // Checks one member; returns its safe relative path or an empty text with the reason.
@@ -119,6 +125,24 @@ QString checkedMember(archive_entry* entry, QString* error) {
         return QStringLiteral(".");
     setError(error, QStringLiteral("压缩文件成员路径不安全：") + name);
     return {};
+}
+
+// True when a folder on the member's way below root already exists as a link: folders must not be
+// created through it. The member's own name may be a link; it is replaced by a plain file.
+bool passesExistingLink(const QString& root, const QString& memberPath, bool isFolder) {
+    QStringList parts = memberPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!isFolder && !parts.isEmpty())
+        parts.removeLast();
+    QString path = root;
+    for (const QString& part : std::as_const(parts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return true;
+        if (!info.exists())
+            return false;
+    }
+    return false;
 }
 
 bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
@@ -190,7 +214,9 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
              const MemberFilter& filter) {
     ensureUtf8Locale();
 
-    // First pass: check every member before anything is written.
+    // First pass: check every member before anything is written, also against links that the
+    // target folder already holds.
+    const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
     {
         Reader reader;
         if (!reader.open(archivePath, error))
@@ -202,8 +228,14 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
                 return false;
             if (r == 0)
                 break;
-            if (checkedMember(entry, error).isEmpty())
+            const QString path = checkedMember(entry, error);
+            if (path.isEmpty())
                 return false;
+            if (!existingRoot.isEmpty() && (!filter || path == QStringLiteral(".") || filter(path)) &&
+                passesExistingLink(existingRoot, path, archive_entry_filetype(entry) == AE_IFDIR)) {
+                setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
+                return false;
+            }
             archive_read_data_skip(reader.handle());
         }
     }
@@ -235,6 +267,10 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
         const QString target = root + QLatin1Char('/') + path;
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
         const QString folder = isFolder ? target : QFileInfo(target).path();
+        if (passesExistingLink(root, path, isFolder)) {
+            setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
+            return false;
+        }
         if (!QDir().mkpath(folder)) {
             setError(error, QStringLiteral("无法创建文件夹：") + folder);
             return false;

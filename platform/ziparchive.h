@@ -16,11 +16,12 @@ using MemberFilter = std::function<bool(const QString& memberPath)>;
 // files of the same names and giving each file its stored modification time.
 //
 // An archive is outside input. It is refused as a whole, before anything is written, when a member
-// has an absolute path or a drive letter, a ".." component, or is a link or a special file. Names
-// with the UTF-8 flag are read as UTF-8, others as GBK (archives made on Chinese Windows); '\' counts
-// as a separator. Returns false with a reason in `error` when the archive is refused, cannot be read
-// or a member cannot be written; a refused archive leaves nothing behind, a failure while writing
-// leaves what was written so far.
+// has an absolute path or a drive letter, a ".." component, is a link or a special file, or would
+// pass through a link that the target folder already holds. Names with the UTF-8 flag are read as
+// UTF-8; others as UTF-8 when they are valid UTF-8 (Info-ZIP on Linux), else as GBK (archives made on
+// Chinese Windows); '\' counts as a separator. Returns false with a reason in `error` when the archive is
+// refused, cannot be read or a member cannot be written; a refused archive leaves nothing behind, a failure
+// while writing leaves what was written so far.
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error = nullptr,
              const MemberFilter& filter = {});
 

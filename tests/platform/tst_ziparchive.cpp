@@ -56,8 +56,10 @@ private Q_SLOTS:
     void writerLayoutReadByIndependentReaders();
     void extractsWhatWasWritten();
     void readsGbkAndUtf8Names();
+    void readsNamesWrittenByInfoZip();
     void refusesHostileArchives_data();
     void refusesHostileArchives();
+    void refusesMemberThroughExistingLinkInTarget_data();
     void refusesMemberThroughExistingLinkInTarget();
     void refusesDamagedArchive();
     void extractsSelectedMembersOnly();
@@ -132,14 +134,44 @@ void TestZipArchive::readsGbkAndUtf8Names() {
     const QString archive = dir.filePath(QStringLiteral("gbk.zip"));
     RawZip::write(archive, {{encodeGb18030(QStringLiteral("File/招标文件.pdf")), "gbk", false},
                             {encodeGb18030(QStringLiteral("Data\\SSZBPack.db")), "backslash", false},
-                            {QStringLiteral("File/投标模板.doc").toUtf8(), "utf8", true}});
+                            {QStringLiteral("File/投标模板.doc").toUtf8(), "utf8", true},
+                            // as Info-ZIP writes on Linux: UTF-8 without the flag
+                            {QStringLiteral("File/评分办法.docx").toUtf8(), "unflagged utf8", false}});
     const QString target = dir.filePath(QStringLiteral("out"));
     QString error;
     QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
     QCOMPARE(filesBelow(target),
              QStringList({QStringLiteral("Data/SSZBPack.db"), QStringLiteral("File/投标模板.doc"),
-                          QStringLiteral("File/招标文件.pdf")}));
+                          QStringLiteral("File/招标文件.pdf"), QStringLiteral("File/评分办法.docx")}));
     QCOMPARE(readFile(target + QStringLiteral("/File/招标文件.pdf")), QByteArray("gbk"));
+    QCOMPARE(readFile(target + QStringLiteral("/File/评分办法.docx")), QByteArray("unflagged utf8"));
+}
+
+void TestZipArchive::readsNamesWrittenByInfoZip() {
+    QTemporaryDir src, dir;
+    writeFile(src.filePath(QStringLiteral("File/招标文件.pdf")), QByteArray("pdf"));
+    writeFile(src.filePath(QStringLiteral("Data/SSZBPack.db")), QByteArray("db"));
+    const QString archive = dir.filePath(QStringLiteral("infozip.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(src.path());
+    zip.setProcessEnvironment([] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }());
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-qr"), archive, QStringLiteral("File"), QStringLiteral("Data")});
+    if (!zip.waitForStarted())
+        QSKIP("Info-ZIP's zip is not installed");
+    QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+    for (const RawZip::Entry& e : RawZip::readDirectory(archive))
+        QVERIFY2(!e.utf8Flag(), e.name.constData()); // the case at hand: no flag
+
+    const QString target = dir.filePath(QStringLiteral("out"));
+    QString error;
+    QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
+    QCOMPARE(filesBelow(target),
+             QStringList({QStringLiteral("Data/SSZBPack.db"), QStringLiteral("File/招标文件.pdf")}));
 }
 
 void TestZipArchive::refusesHostileArchives_data() {
@@ -178,16 +210,30 @@ void TestZipArchive::refusesHostileArchives() {
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-evil.txt")));
 }
 
+void TestZipArchive::refusesMemberThroughExistingLinkInTarget_data() {
+    QTest::addColumn<QByteArray>("member");
+    QTest::newRow("file in the linked folder") << QByteArray("File/x.txt");
+    QTest::newRow("folders made through the link") << QByteArray("File/sub/deeper/x.txt");
+    QTest::newRow("folder entry through the link") << QByteArray("File/sub/");
+    QTest::newRow("link deeper down") << QByteArray("Data/File/sub/x.txt");
+}
+
 void TestZipArchive::refusesMemberThroughExistingLinkInTarget() {
+    QFETCH(QByteArray, member);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("target"));
-    QDir().mkpath(target);
-    QDir().mkpath(dir.filePath(QStringLiteral("outside")));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), target + QStringLiteral("/File")));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QDir().mkpath(target + QStringLiteral("/Data"));
+    QDir().mkpath(outside);
+    QVERIFY(QFile::link(outside, target + QStringLiteral("/File")));
+    QVERIFY(QFile::link(outside, target + QStringLiteral("/Data/File")));
     const QString archive = dir.filePath(QStringLiteral("a.zip"));
-    RawZip::write(archive, {{"File/x.txt", "x", false}});
-    QVERIFY(!ZipArchive::extract(archive, target));
-    QVERIFY(filesBelow(dir.filePath(QStringLiteral("outside"))).isEmpty());
+    RawZip::write(archive, {{"ok.txt", "first", false}, {member, "x", false}});
+    QString error;
+    QVERIFY(!ZipArchive::extract(archive, target, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir(outside).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("/ok.txt"))); // refused before anything was written
 }
 
 void TestZipArchive::refusesDamagedArchive() {
