@@ -3,6 +3,17 @@
 #include "platform/textcodec.h"
 
 #include <QFile>
+#include <QStringDecoder>
+
+namespace {
+// Quotes of one kind at both ends of a value are dropped, as the Windows reader does.
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+} // namespace
 
 IniFile::IniFile(const QString& path) {
     QFile file(path);
@@ -25,11 +36,17 @@ IniFile::IniFile(const QString& path) {
         const QString key = line.left(eq).trimmed().toLower();
         auto& keys = m_sections[section];
         if (!keys.contains(key)) // the first occurrence wins, as the Windows reader does
-            keys.insert(key, line.mid(eq + 1).trimmed());
+            keys.insert(key, unquoted(line.mid(eq + 1).trimmed()));
     }
 }
 
 QString IniFile::decodeText(const QByteArray& bytes) {
+    // Notepad's "Unicode" is UTF-16 with a byte-order mark.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
     return decodeUtf8OrGb18030(bytes);
 }
 

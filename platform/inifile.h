@@ -4,8 +4,9 @@
 #include <QString>
 
 // Read-only INI file: sections in square brackets, key=value lines, section and key names matched
-// without regard to case. The file may be UTF-8 (with or without BOM) or GB18030 as written on
-// Chinese Windows. Values are taken whole (no splitting at commas), with surrounding blanks trimmed.
+// without regard to case. The file may be UTF-8 (with or without BOM), UTF-16 with BOM, or GB18030 as
+// written on Chinese Windows. Values are taken whole (no splitting at commas), with surrounding blanks
+// trimmed and then a pair of enclosing double or single quotes dropped.
 class IniFile {
 public:
     IniFile() = default;

@@ -4,6 +4,7 @@
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 class TestIniFile : public QObject {
@@ -58,11 +59,50 @@ private Q_SLOTS:
         QTest::newRow("utf-8") << text.toUtf8();
         QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
         QTest::newRow("gb18030") << encodeGb18030(text);
+        const auto utf16 = [&text](QStringConverter::Encoding encoding) {
+            QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+            return QByteArray(encoder(text));
+        };
+        // what Notepad on Windows writes as "Unicode"
+        QTest::newRow("utf-16 le with bom") << utf16(QStringConverter::Utf16LE);
+        QTest::newRow("utf-16 be with bom") << utf16(QStringConverter::Utf16BE);
     }
     void chineseTextInEveryEncoding() {
         QFETCH(QByteArray, bytes);
         const IniFile ini(write(bytes));
         QCOMPARE(ini.readString("MainFormSet", "CenterName", {}), QStringLiteral("医用耗材采购电子投标"));
+    }
+
+    // As the platform's INI reader: quotes of one kind at both ends of the trimmed value are dropped.
+    void quotesEnclosingTheValueAreDropped_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("double") << "\"投标文件制作工具\""
+                                << "投标文件制作工具";
+        QTest::newRow("single") << "'投标文件制作工具'"
+                                << "投标文件制作工具";
+        QTest::newRow("blanks inside kept") << "  \" 医用 耗材 \"  "
+                                            << " 医用 耗材 ";
+        QTest::newRow("empty quotes") << "\"\""
+                                      << "";
+        QTest::newRow("lone quote") << "\""
+                                    << "\"";
+        QTest::newRow("different quotes") << "\"工具'"
+                                          << "\"工具'";
+        QTest::newRow("quote at one end") << "工具\""
+                                          << "工具\"";
+        QTest::newRow("quotes inside") << "他说\"好\"了"
+                                       << "他说\"好\"了";
+        QTest::newRow("outer pair only") << "\"a\" \"b\""
+                                         << "a\" \"b";
+    }
+    void quotesEnclosingTheValueAreDropped() {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        const IniFile ini(write(
+            QStringLiteral("[MainFormSet]\nMainName=%1\n[LableSet]\nwidth='0x190'\n").arg(stored).toUtf8()));
+        QCOMPARE(ini.readString("MainFormSet", "MainName", "x"), read);
+        QCOMPARE(ini.readInteger("LableSet", "width", 1), 400);
     }
 
     void missingFileIsNotLoaded() {
