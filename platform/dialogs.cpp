@@ -80,7 +80,9 @@ MsgResult QtDialogs::message(QWidget* parent, const QString& text, const QString
 
 QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& folder) {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    // Filters show their labels only; a pattern that takes every case of an extension is long.
+    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter,
@@ -98,13 +100,15 @@ MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString&
     return defaultButton;
 }
 
-QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString&, const QString&) {
+QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString& filter, const QString&) {
     fileDialogTitles.append(title);
+    fileDialogFilters.append(filter);
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString&, const QString&) {
+QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString& filter, const QString&) {
     fileDialogTitles.append(title);
+    fileDialogFilters.append(filter);
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 

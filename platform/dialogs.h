@@ -68,12 +68,14 @@ public:
 
     QList<Shown> shown;
     QStringList fileDialogTitles;
+    QStringList fileDialogFilters;
     QStringList texts() const;
     void clear() {
         shown.clear();
         m_answers.clear();
         m_fileNames.clear();
         fileDialogTitles.clear();
+        fileDialogFilters.clear();
     }
 
 private:

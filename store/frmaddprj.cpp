@@ -3,6 +3,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/filefilter.h"
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
@@ -132,7 +133,7 @@ bool TfrmAddPrj::CheckPrjName(const QString& name) const {
 
 void TfrmAddPrj::btn3Click() {
     const QString file = Dialogs::instance().openFileName(this, QStringLiteral("选择招标文件"),
-                                                          QStringLiteral("*.tFile (*.tFile)"));
+                                                          anyCaseFilter(QStringLiteral("*.tFile"), QStringLiteral("tFile")));
     if (!file.isEmpty()) {
         sZBFile = QFileInfo(file).absoluteFilePath();
         edtPrjLJ->setText(QFileInfo(file).fileName());

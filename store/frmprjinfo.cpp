@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/filefilter.h"
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "store/projectdelete.h"
@@ -355,8 +356,9 @@ void TfrmPrjInfo::btnDCClick() {
 }
 
 void TfrmPrjInfo::btnDRClick() {
-    const QString file = Dialogs::instance().openFileName(this, QStringLiteral("导入投标项目"),
-                                                          QStringLiteral("*.bxfile (*.bxfile *.bxFile)"));
+    const QString file =
+        Dialogs::instance().openFileName(this, QStringLiteral("导入投标项目"),
+                                         anyCaseFilter(QStringLiteral("*.bxfile"), QStringLiteral("bxfile")));
     if (file.isEmpty())
         return;
     if (importProjectFile(this, file))

@@ -2,6 +2,7 @@
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tenderpackage.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void init() { scriptedDialogs().clear(); }
     void showStylesAndFocusesName();
     void typedForbiddenCharactersAreDropped();
+    void packageDialogShowsEveryCaseOfTheExtension();
     void previewFillsFromPackage();
     void previewOfDamagedPackage();
     void saveChecksInOrder_data();
@@ -66,6 +68,20 @@ void TestFrmAddPrj::typedForbiddenCharactersAreDropped() {
     w.show();
     QTest::keyClicks(w.edtprjname, QStringLiteral("a/b\\c:d*e?f\"g<h>i|j k"));
     QCOMPARE(w.edtprjname->text(), QStringLiteral("abcdefghij k"));
+}
+
+void TestFrmAddPrj::packageDialogShowsEveryCaseOfTheExtension() {
+    ProgramFixture fx;
+    TfrmAddPrj w;
+    w.show();
+    click(w.btn3); // cancelled
+    QCOMPARE(scriptedDialogs().fileDialogFilters.size(), 1);
+    const QString filter = scriptedDialogs().fileDialogFilters.first();
+    QVERIFY(filter.startsWith(QStringLiteral("*.tFile")));
+    for (const char* name : {"招标.tFile", "招标.TFILE", "招标.tfile", "招标.TFile", "a.b.tFILE"})
+        QVERIFY2(filterShows(filter, QString::fromUtf8(name)), name);
+    for (const char* name : {"招标.bxFile", "招标.tFile.zip", "招标tFile", "招标.tFiles"})
+        QVERIFY2(!filterShows(filter, QString::fromUtf8(name)), name);
 }
 
 void TestFrmAddPrj::previewFillsFromPackage() {

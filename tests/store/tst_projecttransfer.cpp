@@ -4,6 +4,7 @@
 #include "store/frmprjinfo.h"
 #include "store/projectdelete.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tenderpackage.h"
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void importFailingHalfwayKeepsExistingProject();
     void importRefusals_data();
     void importRefusals();
+    void importDialogShowsEveryCaseOfTheExtension();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void unreadableProjectDatabaseReachesErrorReport();
 
@@ -475,6 +477,18 @@ void TestProjectTransfer::importRefusals() {
     QVERIFY(!importFolderLeft(fx));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-import-escaped.txt")));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("escaped.txt"))));
+}
+
+void TestProjectTransfer::importDialogShowsEveryCaseOfTheExtension() {
+    ProgramFixture fx;
+    QVERIFY(importThroughList(QString()).isEmpty()); // cancelled
+    QCOMPARE(scriptedDialogs().fileDialogFilters.size(), 1);
+    const QString filter = scriptedDialogs().fileDialogFilters.first();
+    QVERIFY(filter.startsWith(QStringLiteral("*.bxfile")));
+    for (const char* name : {"项目.bxfile", "项目.bxFile", "项目.BXFILE", "项目.BxFile"})
+        QVERIFY2(filterShows(filter, QString::fromUtf8(name)), name);
+    for (const char* name : {"项目.tFile", "项目.bxFile.bak", "项目bxFile"})
+        QVERIFY2(!filterShows(filter, QString::fromUtf8(name)), name);
 }
 
 void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder() {
