@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 
 #include <atomic>
+#include <new>
 
 namespace {
 std::atomic_bool g_terminate{false};
@@ -16,8 +17,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const AppError& e) {
         showError(e.message());
+    } catch (const std::bad_alloc&) {
+        showError(QStringLiteral("内存不足，操作未能完成（std::bad_alloc）"));
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(QStringLiteral("操作未能完成（") + QString::fromUtf8(e.what()) + QStringLiteral("）"));
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 TDM* DM = nullptr;
 QString sCurPrjName;
@@ -16,6 +17,11 @@ QString sCurTypeIndex;
 bool bPrjChanged = false;
 
 namespace {
+
+// Far above any real tender package or project file; a database beyond them is taken as damaged.
+constexpr int kOutsideValueBytes = 16 * 1024 * 1024;
+constexpr TQuery::Limits kOutsideReadLimits{100000, 64 * 1024 * 1024};
+
 void startupFailure(const QString& text) {
     Dialogs::instance().message(nullptr, text, QString(), MsgIcon::Information, MsgButtons::Ok,
                                 MsgResult::Ok);
@@ -28,6 +34,8 @@ TDM::TDM(QObject* owner)
       qry3([this] { return zbDb(); }), qry4([this] { return zbTempDb(); }),
       qryexport([this] { return exportDb(); }) {
     setObjectName(QStringLiteral("DM"));
+    for (TQuery* outside : {&qry3, &qry4, &qryexport})
+        outside->setLimits(kOutsideReadLimits);
     DataModuleCreate(this);
 }
 
@@ -45,6 +53,25 @@ std::unique_ptr<SQLite::Database> TDM::connectFile(const QString& path) {
     } catch (const SQLite::Exception&) {
         return nullptr;
     }
+}
+
+std::unique_ptr<SQLite::Database> TDM::connectOutsideFile(const QString& path) {
+    auto db = connectFile(path);
+    if (!db)
+        return nullptr;
+    try {
+        // Only tables: a view can be endless, a trigger or a virtual table runs code of the package.
+        const int others =
+            db->execAndGet("select (select count(*) from sqlite_master where type in ('view','trigger'))"
+                           " + (select count(*) from pragma_table_list where type<>'table')")
+                .getInt();
+        if (others != 0)
+            return nullptr;
+    } catch (const SQLite::Exception&) {
+        return nullptr;
+    }
+    sqlite3_limit(db->getHandle(), SQLITE_LIMIT_LENGTH, kOutsideValueBytes);
+    return db;
 }
 
 void TDM::DataModuleCreate(QObject*) {
@@ -100,8 +127,8 @@ bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
 int TDM::ConnectZBDB(QString& sMsg) {
     sMsg.clear();
     DisConnectZBDB();
-    DISQLite3Database3 = connectFile(ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName +
-                                                         QStringLiteral("\\ZBFile\\Data\\SSZBPack.db")));
+    DISQLite3Database3 = connectOutsideFile(ProgramFolder::file(
+        QStringLiteral("Project\\") + sCurPrjName + QStringLiteral("\\ZBFile\\Data\\SSZBPack.db")));
     if (!DISQLite3Database3) {
         sMsg = QStringLiteral("连接招标文件数据库失败");
         return -1;
@@ -112,7 +139,8 @@ int TDM::ConnectZBDB(QString& sMsg) {
 int TDM::ConnectZBTempDB(QString& sMsg) {
     sMsg.clear();
     DisConnectZBTempDB();
-    DISQLite3Database4 = connectFile(ProgramFolder::file(QStringLiteral("TempZBFile\\Data\\SSZBPack.db")));
+    DISQLite3Database4 =
+        connectOutsideFile(ProgramFolder::file(QStringLiteral("TempZBFile\\Data\\SSZBPack.db")));
     if (!DISQLite3Database4) {
         sMsg = QStringLiteral("连接招标文件数据库失败");
         return -1;
@@ -133,7 +161,7 @@ void TDM::DisConnectZBDB() {
 int TDM::ConnectExportDB(const QString& sDBDir) {
     if (DISQLite3Database5)
         return -1;
-    DISQLite3Database5 = connectFile(sDBDir);
+    DISQLite3Database5 = connectOutsideFile(sDBDir);
     return DISQLite3Database5 ? 0 : -1;
 }
 

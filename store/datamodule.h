@@ -50,6 +50,10 @@ public:
 
     // Opens an existing SQLite file for reading and writing; null when it is missing or no database.
     static std::unique_ptr<SQLite::Database> connectFile(const QString& path);
+    // The same for a database that came from outside (a tender package, a project file): null also
+    // when it holds anything but tables (views, triggers, virtual tables); each value it gives is
+    // bounded in length.
+    static std::unique_ptr<SQLite::Database> connectOutsideFile(const QString& path);
 
     TQuery qryrun;
     TQuery qry1;

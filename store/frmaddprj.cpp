@@ -7,6 +7,7 @@
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/projectname.h"
 #include "store/waitcursor.h"
 #include "ui/uicolors.h"
@@ -21,6 +22,7 @@ TfrmAddPrj* frmAddPrj = nullptr;
 namespace {
 
 const QString kNameHint = QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| ");
+const QString kPackageDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
 
 QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
     auto* label = new QLabel(caption, owner);
@@ -132,8 +134,9 @@ bool TfrmAddPrj::CheckPrjName(const QString& name) const {
 }
 
 void TfrmAddPrj::btn3Click() {
-    const QString file = Dialogs::instance().openFileName(this, QStringLiteral("选择招标文件"),
-                                                          anyCaseFilter(QStringLiteral("*.tFile"), QStringLiteral("tFile")));
+    const QString file =
+        Dialogs::instance().openFileName(this, QStringLiteral("选择招标文件"),
+                                         anyCaseFilter(QStringLiteral("*.tFile"), QStringLiteral("tFile")));
     if (!file.isEmpty()) {
         sZBFile = QFileInfo(file).absoluteFilePath();
         edtPrjLJ->setText(QFileInfo(file).fileName());
@@ -154,7 +157,7 @@ int TfrmAddPrj::ReadZBFileInfo() {
         });
     }
     if (!unpacked)
-        inform(this, QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏"));
+        inform(this, kPackageDamaged);
 
     QString msg;
     if (DM->ConnectZBTempDB(msg) != 0) {
@@ -169,6 +172,11 @@ int TfrmAddPrj::ReadZBFileInfo() {
             edtcgfs->setText(DM->qry4.asText(QStringLiteral("PrjWay")));
             edtpbbf->setText(DM->qry4.asText(QStringLiteral("PBBF")));
         }
+    } catch (const DataReadError& e) {
+        DM->DisConnectZBTempDB();
+        removeTempFolder();
+        throw AppError(e.cause() == DataReadError::Cause::OverLimit ? kPackageDamaged
+                                                                    : e.messageFor(edtPrjLJ->text()));
     } catch (...) {
         DM->DisConnectZBTempDB();
         removeTempFolder();

@@ -1,6 +1,7 @@
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
@@ -144,7 +145,13 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
         }
         SqlStatements inserts;
         QString typeIndex;
-        sMsg = collectInserts(qry3, sPrjName, inserts, typeIndex);
+        try {
+            sMsg = collectInserts(qry3, sPrjName, inserts, typeIndex);
+        } catch (const DataReadError& e) {
+            sMsg = e.cause() == DataReadError::Cause::OverLimit
+                       ? kPackageDamaged
+                       : e.messageFor(QFileInfo(ZBFilePath).fileName());
+        }
         if (sMsg.isEmpty() && !writeRows(sPrjName, inserts))
             sMsg = kDataError;
         if (!sMsg.isEmpty()) {

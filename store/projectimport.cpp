@@ -5,6 +5,7 @@
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
@@ -21,6 +22,7 @@
 namespace {
 
 const QString kImportFailed = QStringLiteral("导入文件失败");
+const QString kProjectFileDamaged = QStringLiteral("导入文件失败[项目文件已经损坏]");
 
 // One table of the project database: the columns taken over after PrjName, and which hold numbers.
 struct ImportedTable {
@@ -208,6 +210,9 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
         } else {
             mergeInto(staged, target); // a folder left over without rows is reused
         }
+    } catch (const DataReadError& e) {
+        sMsg = e.cause() == DataReadError::Cause::OverLimit ? kProjectFileDamaged : kImportFailed;
+        return -1;
     } catch (const std::exception&) {
         if (sMsg.isEmpty())
             sMsg = kImportFailed;
@@ -242,7 +247,15 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
         inform(parent, QStringLiteral("导入文件失败[连接导入数据失败]"));
         return false;
     }
-    OpenExportQuery(QStringLiteral("select PrjName from tPrjBaseInfo"));
+    try {
+        OpenExportQuery(QStringLiteral("select PrjName from tPrjBaseInfo"));
+    } catch (const DataReadError& e) {
+        if (e.cause() == DataReadError::Cause::OverLimit) {
+            inform(parent, kProjectFileDamaged);
+            return false;
+        }
+        throw AppError(e.messageFor(QFileInfo(fileName).fileName()));
+    }
     if (DM->qryexport.eof()) {
         inform(parent, QStringLiteral("导入文件失败[未发现投标项目]"));
         return false;

@@ -1,6 +1,9 @@
 #include "store/query.h"
 
 #include "platform/apperror.h"
+#include "store/datareaderror.h"
+
+#include <QFile>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -12,6 +15,10 @@ void TQuery::open(const QString& sql, const SqlParams& params) {
     SQLite::Database* db = m_connection();
     if (!db)
         throw AppError(QStringLiteral("数据库未连接"));
+    m_file = QFile::decodeName(QByteArray::fromStdString(db->getFilename()));
+    const QString file = m_file;
+    const auto overLimit = [&file] { return DataReadError(file, DataReadError::Cause::OverLimit, {}); };
+    qint64 bytes = 0;
     try {
         SQLite::Statement stmt(*db, sql.toStdString());
         for (size_t i = 0; i < params.size(); ++i)
@@ -20,9 +27,16 @@ void TQuery::open(const QString& sql, const SqlParams& params) {
         for (int c = 0; c < count; ++c)
             m_columns.append(QString::fromUtf8(stmt.getColumnName(c)));
         while (stmt.executeStep()) {
+            if (m_limits.rows > 0 && m_rows.size() >= m_limits.rows)
+                throw overLimit();
             QVector<QVariant> row(count);
             for (int c = 0; c < count; ++c) {
                 const SQLite::Column col = stmt.getColumn(c);
+                if (col.isText() || col.isBlob()) { // asking a number for its size would convert it
+                    bytes += col.getBytes();
+                    if (m_limits.bytes > 0 && bytes > m_limits.bytes)
+                        throw overLimit();
+                }
                 if (col.isInteger())
                     row[c] = QVariant::fromValue<qint64>(col.getInt64());
                 else if (col.isFloat())
@@ -36,7 +50,11 @@ void TQuery::open(const QString& sql, const SqlParams& params) {
         }
     } catch (const SQLite::Exception& e) {
         close();
-        throw AppError(QString::fromUtf8(e.what()));
+        const QString text = QString::fromUtf8(e.what());
+        throw DataReadError(file, DataReadError::causeOf(e.getErrorCode(), text), text);
+    } catch (const std::bad_alloc&) {
+        close();
+        throw DataReadError(file, DataReadError::Cause::OutOfMemory, QStringLiteral("std::bad_alloc"));
     } catch (const AppError&) {
         close();
         throw;
@@ -75,7 +93,7 @@ qsizetype TQuery::columnIndex(const QString& column) const {
 const QVariant& TQuery::cell(const QString& column) const {
     const qsizetype i = columnIndex(column);
     if (i < 0)
-        throw AppError(QStringLiteral("字段 '") + column + QStringLiteral("' 不存在"));
+        throw DataReadError(m_file, DataReadError::Cause::MissingTableOrColumn, column);
     if (eof())
         throw AppError(QStringLiteral("没有当前记录"));
     return m_rows[m_row][i];

@@ -17,7 +17,15 @@ public:
     using ConnectionFn = std::function<SQLite::Database*()>;
     explicit TQuery(ConnectionFn connection) : m_connection(std::move(connection)) {}
 
-    // Throws AppError when the statement fails (the query is then closed).
+    // Bounds for reading a database that came from outside (0: unbounded). A read beyond them fails.
+    struct Limits {
+        qsizetype rows = 0;
+        qint64 bytes = 0; // texts and blobs of all rows together
+    };
+    void setLimits(Limits limits) { m_limits = limits; }
+
+    // Throws DataReadError when the statement fails or goes beyond the limits (the query is then
+    // closed), AppError when there is no connection.
     void open(const QString& sql, const SqlParams& params = {});
     void close();
     bool active() const { return m_active; }
@@ -28,7 +36,8 @@ public:
     void next();
     qsizetype rowCount() const { return m_rows.size(); }
 
-    // Column read of the current row: null reads as "" and 0. A text that is no integer raises AppError.
+    // Column read of the current row: null reads as "" and 0. A column the query lacks raises
+    // DataReadError, a text that is no integer AppError.
     QString asText(const QString& column) const;
     qint64 asInteger(const QString& column) const;
     bool isNull(const QString& column) const;
@@ -40,7 +49,9 @@ private:
     const QVariant& cell(const QString& column) const;
 
     ConnectionFn m_connection;
+    Limits m_limits;
     QString m_sql;
+    QString m_file; // the database file read
     SqlParams m_params;
     bool m_active = false;
     QStringList m_columns;

@@ -2,13 +2,16 @@
 #include "platform/application.h"
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
+#include <functional>
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -120,6 +123,82 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, DM->qry1.asText("nosuchcolumn"));
         QVERIFY_THROWS_EXCEPTION(AppError, DM->qry1.open("select broken from"));
         QVERIFY(!DM->qry1.active());
+    }
+
+    // A failed read names the database file and the cause, with the library's text after them.
+    void readFailuresNameFileAndCause() {
+        ProgramFixture fx;
+        const QString base = QFileInfo(fx.file("DB/SSTBBase.db")).absoluteFilePath();
+        const auto failure = [](TQuery& q, const QString& sql) {
+            try {
+                q.open(sql);
+            } catch (const DataReadError& e) {
+                return e.message();
+            }
+            return QStringLiteral("no error");
+        };
+        QCOMPARE(failure(DM->qry1, "select * from tNoSuch"),
+                 "读取文件“" + base + "”失败：文件中缺少所需的数据表或字段（no such table: tNoSuch）");
+        DM->qry1.open("select 1 as one");
+        QVERIFY_THROWS_EXCEPTION(DataReadError, DM->qry1.asText("two"));
+        QCOMPARE(
+            DataReadError(base, DataReadError::Cause::Damaged, "database disk image is malformed")
+                .messageFor("招标.tFile"),
+            QStringLiteral("读取文件“招标.tFile”失败：数据文件已经损坏（database disk image is malformed）"));
+    }
+
+    // Reads of a database from outside stop at their bounds; the working database has none.
+    void outsideReadsAreBounded() {
+        ProgramFixture fx;
+        ProgramFixture::createDatabase(fx.file("TempZBFile/Data/SSZBPack.db"));
+        QString msg;
+        QCOMPARE(DM->ConnectZBTempDB(msg), 0);
+        DM->qry4.setLimits({3, 100});
+        SQLite::Database db(fx.file("TempZBFile/Data/SSZBPack.db").toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("insert into tFile(FileName, FileType) values ('a', 1), ('b', 2), ('c', 3)");
+        DM->qry4.open("select * from tFile");
+        QCOMPARE(DM->qry4.rowCount(), 3);
+        db.exec("insert into tFile(FileName, FileType) values ('d', 4)");
+        const auto cause = [](TQuery& q, const QString& sql) {
+            try {
+                q.open(sql);
+            } catch (const DataReadError& e) {
+                return int(e.cause());
+            }
+            return -1;
+        };
+        QCOMPARE(cause(DM->qry4, "select * from tFile"), int(DataReadError::Cause::OverLimit));
+        QVERIFY(!DM->qry4.active());
+        db.exec("delete from tFile");
+        db.exec(
+            "insert into tFile(FileName, FileBZ) values (hex(zeroblob(26)), 'x'), (hex(zeroblob(26)), 'y')");
+        QCOMPARE(cause(DM->qry4, "select FileName from tFile"), int(DataReadError::Cause::OverLimit));
+        QCOMPARE(cause(DM->qry4, "select FileBZ, FileType from tFile"), -1);
+        DM->DisConnectZBTempDB();
+
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(DM->ExcSQL("insert into tFile(PrjName, FileName) values ('p', hex(zeroblob(40)))"));
+        DM->qry1.open("select * from tFile");
+        QCOMPARE(DM->qry1.rowCount(), 5);
+    }
+
+    // The error report tells a failure it does not know in words, the library's text after them.
+    void errorReportOfUnknownFailures() {
+        struct Throwing : QObject {
+            std::function<void()> fail;
+            bool event(QEvent*) override {
+                fail();
+                return true;
+            }
+        } target;
+        QEvent event(QEvent::User);
+        target.fail = [] { throw std::bad_alloc(); };
+        QCoreApplication::sendEvent(&target, &event);
+        target.fail = [] { throw std::runtime_error("basic_string::_M_create"); };
+        QCoreApplication::sendEvent(&target, &event);
+        QCOMPARE(scriptedDialogs().texts(), QStringList({"内存不足，操作未能完成（std::bad_alloc）",
+                                                         "操作未能完成（basic_string::_M_create）"}));
+        QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Error);
     }
 
     void lotNumberAndNameOfTheOpenProject() {

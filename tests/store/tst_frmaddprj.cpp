@@ -34,6 +34,8 @@ private Q_SLOTS:
     void packageDialogShowsEveryCaseOfTheExtension();
     void previewFillsFromPackage();
     void previewOfDamagedPackage();
+    void previewOfUnsoundTenderDatabase_data();
+    void previewOfUnsoundTenderDatabase();
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void saveCreatesAndOpensProject();
@@ -130,6 +132,40 @@ void TestFrmAddPrj::previewOfDamagedPackage() {
     QCOMPARE(scriptedDialogs().shown[2].icon, MsgIcon::Information);
     QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("损坏.tFile"));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("outside.txt"))));
+}
+
+void TestFrmAddPrj::previewOfUnsoundTenderDatabase_data() {
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("project table is a view")
+        << QStringList{"drop table tPrjBaseInfo",
+                       "create view tPrjBaseInfo as with recursive c(n) as (select 1 union all select n+1 "
+                       "from c where n<1000) select 'p'||n as PrjName, '' as PrjType, '' as PrjWay, "
+                       "'' as PBBF from c"}
+        << QStringList{"连接招标文件数据库失败", "打开招标文件失败"};
+    QTest::newRow("project rows beyond the bound")
+        << QStringList{"insert into tPrjBaseInfo(PrjName) with recursive c(n) as "
+                       "(select 1 union all select n+1 from c where n<100000) select 'p'||n from c"}
+        << QStringList{kDamaged};
+    QTest::newRow("missing table") << QStringList{"drop table tPrjBaseInfo"}
+                                   << QStringList{
+                                          "读取文件“p.tFile”失败：文件中缺少所需的数据表或字段（no such "
+                                          "table: tPrjBaseInfo）"};
+}
+
+void TestFrmAddPrj::previewOfUnsoundTenderDatabase() {
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, messages);
+    ProgramFixture fx;
+    TenderPackage p = TenderPackage::sample();
+    p.extraSql = sql;
+    TfrmAddPrj w;
+    w.show();
+    w.edtprjname->setText(QStringLiteral("输入的名称"));
+    choosePackage(w, package(p, QStringLiteral("p.tFile")));
+    QCOMPARE(scriptedDialogs().texts(), messages);
+    QCOMPARE(w.edtprjname->text(), QStringLiteral("输入的名称"));
+    QVERIFY(DM->zbTempDb() == nullptr);
 }
 
 void TestFrmAddPrj::saveChecksInOrder_data() {

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 namespace {
 
@@ -35,6 +36,23 @@ QList<QStringList> projectRows(const ProgramFixture& fx, const QString& name) {
     return rows;
 }
 
+// Overwrites the first page of a table's b-tree with garbage, as a damaged disk would.
+void corruptTable(const QString& dbPath, const char* table) {
+    qint64 pageSize = 0, rootPage = 0;
+    {
+        SQLite::Database db(QFile::encodeName(dbPath).toStdString(), SQLite::OPEN_READONLY);
+        pageSize = db.execAndGet("pragma page_size").getInt64();
+        SQLite::Statement q(db, "select rootpage from sqlite_master where name=?");
+        q.bind(1, table);
+        QVERIFY(q.executeStep());
+        rootPage = q.getColumn(0).getInt64();
+    }
+    QFile f(dbPath);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((rootPage - 1) * pageSize));
+    QCOMPARE(f.write(QByteArray(int(pageSize), '\xA5')), pageSize);
+}
+
 } // namespace
 
 class TestInitTBBase : public QObject {
@@ -49,6 +67,8 @@ private Q_SLOTS:
     void readsGbkNamedPackage();
     void refusesHostilePackage_data();
     void refusesHostilePackage();
+    void unsoundTenderDatabase_data();
+    void unsoundTenderDatabase();
 };
 
 void TestInitTBBase::createsProjectFromPackage() {
@@ -296,6 +316,69 @@ void TestInitTBBase::refusesHostilePackage() {
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-escaped.txt")));
     QVERIFY(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select * from tPrjBaseInfo"))
                 .isEmpty());
+}
+
+// A tender database carries plain tables of a sane size; anything else is refused with the texts of
+// creation, or named with its package and cause where creation has no text of its own.
+void TestInitTBBase::unsoundTenderDatabase_data() {
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<bool>("corrupt");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("连接招标文件数据库失败");
+    const QString damaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
+    QTest::newRow("review table is a view")
+        << QStringList{"drop table tPassReview",
+                       "create view tPassReview as select 'a' as psType, 'b' as psElement"}
+        << false << refused;
+    QTest::newRow("trigger") << QStringList{"create trigger tKeep after delete on tFile begin select 1; end"}
+                             << false << refused;
+    QTest::newRow("virtual table")
+        << QStringList{"drop table tPassReview",
+                       "create virtual table tPassReview using fts4(psType, psElement)",
+                       "insert into tPassReview values ('a','b')"}
+        << false << refused;
+    QTest::newRow("rows beyond the bound")
+        << QStringList{"insert into tScoringReview(pfType,pfElement) with recursive c(n) as "
+                       "(select 1 union all select n+1 from c where n<100000) select '商务', 'x'||n from c"}
+        << false << damaged;
+    QTest::newRow("text beyond the bound")
+        << QStringList{"update tPrjSourceInfo set "
+                       "NodeData=substr(replace(hex(zeroblob(9*1024*1024)),'0','a'),"
+                       "1,16*1024*1024+1) where rowid=(select min(rowid) from tPrjSourceInfo)"}
+        << false << damaged;
+    QTest::newRow("missing table")
+        << QStringList{"drop table tScoringReview"} << false
+        << QStringLiteral(
+               "读取文件“bad.tFile”失败：文件中缺少所需的数据表或字段（no such table: tScoringReview）");
+    QTest::newRow("missing column")
+        << QStringList{"alter table tOpenBidSet drop column DataType"} << false
+        << QStringLiteral("读取文件“bad.tFile”失败：文件中缺少所需的数据表或字段（DataType）");
+    QTest::newRow("malformed table")
+        << QStringList{} << true
+        << QStringLiteral("读取文件“bad.tFile”失败：数据文件已经损坏（database disk image is malformed）");
+}
+
+void TestInitTBBase::unsoundTenderDatabase() {
+    QFETCH(QStringList, sql);
+    QFETCH(bool, corrupt);
+    QFETCH(QString, message);
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    TenderPackage p = TenderPackage::sample();
+    p.extraSql = sql;
+    const QString content = dir.filePath(QStringLiteral("content"));
+    p.writeContent(content);
+    if (corrupt)
+        corruptTable(content + QStringLiteral("/Data/SSZBPack.db"), "tPassReview");
+    const QString package = dir.filePath(QStringLiteral("bad.tFile"));
+    QVERIFY(ZipArchive::zipFolder(content, package));
+
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("新项目"), package, msg), -1);
+    QCOMPARE(msg, message);
+    QVERIFY(projectRows(fx, QStringLiteral("新项目")).isEmpty());
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/新项目"))));
+    QVERIFY(DM->zbDb() == nullptr);
 }
 
 VELMORANT_TEST_MAIN(TestInitTBBase)

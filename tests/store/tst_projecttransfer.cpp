@@ -414,6 +414,9 @@ void TestProjectTransfer::importRefusals_data() {
     QTest::newRow("file name with folder") << 9 << QStringLiteral("导入文件失败[项目文件含有无效的文件名称]");
     QTest::newRow("file path outside") << 10 << QStringLiteral("导入文件失败[项目文件含有无效的文件路径]");
     QTest::newRow("project open") << 11 << QStringLiteral("导入文件失败[该项目已被打开，不允许导入]");
+    QTest::newRow("review table is a view") << 12 << QStringLiteral("导入文件失败[连接导入数据失败]");
+    QTest::newRow("review rows beyond the bound") << 13 << QStringLiteral("导入文件失败[项目文件已经损坏]");
+    QTest::newRow("project rows beyond the bound") << 14 << QStringLiteral("导入文件失败[项目文件已经损坏]");
 }
 
 void TestProjectTransfer::importRefusals() {
@@ -464,6 +467,21 @@ void TestProjectTransfer::importRefusals() {
         break;
     case 11:
         sCurPrjName = p.prjName;
+        break;
+    case 12:
+        p.extraSql = {QStringLiteral("drop table tPassReview"),
+                      QStringLiteral("create view tPassReview as select 'a' as psType, 'b' as psElement, "
+                                     "'' as Location")};
+        break;
+    case 13:
+        p.extraSql = {QStringLiteral("insert into tPassReview(psType,psElement) with recursive c(n) as "
+                                     "(select 1 union all select n+1 from c where n<100000) "
+                                     "select '资格性审查', 'x'||n from c")};
+        break;
+    case 14:
+        p.extraSql = {QStringLiteral("insert into tPrjBaseInfo(PrjName) with recursive c(n) as "
+                                     "(select 1 union all select n+1 from c where n<100000) "
+                                     "select '导入项目' from c")};
         break;
     }
     if (kind >= 6)
@@ -529,9 +547,10 @@ void TestProjectTransfer::unreadableProjectDatabaseReachesErrorReport() {
         .exec("create table other(a)");
     const QString file = dir.filePath(QStringLiteral("p.bxFile"));
     QVERIFY(ZipArchive::zipFolder(dir.filePath(QStringLiteral("content")), file));
-    const QStringList shown = importThroughList(file);
-    QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].contains(QStringLiteral("tPrjBaseInfo")), qPrintable(shown[0]));
+    // The error report names the project file and the cause, with the library's text after them.
+    QCOMPARE(importThroughList(file),
+             QStringList{QStringLiteral(
+                 "读取文件“p.bxFile”失败：文件中缺少所需的数据表或字段（no such table: tPrjBaseInfo）")});
     QCOMPARE(scriptedDialogs().shown[0].icon, MsgIcon::Error);
     QVERIFY(!importFolderLeft(fx));
     QVERIFY(DM->exportDb() == nullptr);

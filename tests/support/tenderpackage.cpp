@@ -229,6 +229,8 @@ void TenderPackage::writeContent(const QString& folder) const {
     for (const SourceField& s : sourceInfo)
         insert(db, "insert into tPrjSourceInfo(NodeName,NodeCaption,NodeData,ControlType) values (?,?,?,?)",
                {s.nodeName, s.caption, s.data, s.controlType});
+    for (const QString& sql : extraSql)
+        db.exec(sql.toStdString());
     tx.commit();
 
     QDir().mkpath(folder + QStringLiteral("/File"));
@@ -329,6 +331,8 @@ void ProjectFile::write(const QString& path) const {
             insert(db,
                    "insert into tZBSourceInfo(NodeName,NodeCaption,NodeData,ControlType) values (?,?,?,?)",
                    {s.nodeName, s.caption, s.data, s.controlType});
+        for (const QString& sql : extraSql)
+            db.exec(sql.toStdString());
         tx.commit();
     }
     for (const auto& [relative, content] : extraMembers)

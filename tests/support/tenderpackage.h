@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Builds real tender packages (".tFile"): an SQLite tender database Data/SSZBPack.db with the tender's
 // tables and the documents under File/, zipped. The tests, the benchmarks and the demo's sample
@@ -46,6 +47,8 @@ struct TenderPackage {
     QList<ReviewItem> scoringReview;
     QList<OpenBidColumn> openBid;
     QList<SourceField> sourceInfo;
+    // Statements run on the tender database after its rows, to make databases no honest writer makes.
+    QStringList extraSql;
 
     // A small, realistic tender of a hospital's consumables procurement (the demo's sample).
     static TenderPackage sample();
@@ -106,6 +109,8 @@ struct ProjectFile {
     QList<ReviewRow> passReview;
     QList<ReviewRow> scoringReview;
     QList<SourceRow> sourceInfo;
+    // Statements run on the project database after its rows.
+    QStringList extraSql;
     // Further members of the archive (relative path, content) that no row lists.
     QList<QPair<QString, QByteArray>> extraMembers;
 
