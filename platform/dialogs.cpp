@@ -48,7 +48,8 @@ bool confirmOkCancel(QWidget* parent, const QString& text, MsgResult defaultButt
 MsgResult QtDialogs::message(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
                              MsgButtons buttons, MsgResult defaultButton) {
     QMessageBox box(parent);
-    box.setWindowTitle(caption);
+    // An empty title would be replaced by the program's name on the screen: a blank keeps it empty.
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     box.setText(text);
     box.setIcon(icon == MsgIcon::None          ? QMessageBox::NoIcon
                 : icon == MsgIcon::Information ? QMessageBox::Information
