@@ -2,6 +2,7 @@
 #include "platform/designfont.h"
 
 #include "platform/application.h"
+#include "platform/guarded.h"
 #include "platform/programfolder.h"
 #include "store/settings.h"
 
@@ -69,7 +70,7 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
     tmr1->setObjectName(QStringLiteral("tmr1"));
     tmr1->setInterval(3000);
     tmr1->setTimerType(Qt::PreciseTimer);
-    connect(tmr1, &QTimer::timeout, this, &Tfrmstart::tmr1Timer);
+    connect(tmr1, &QTimer::timeout, this, guarded(this, &Tfrmstart::tmr1Timer));
     tmr1->start();
 
     FormCreate();

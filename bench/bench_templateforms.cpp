@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -27,12 +28,13 @@ void writeTemplates() {
     for (int i = 0; i < templateRows; ++i) {
         const QString n = QString::number(i);
         const bool memo = i % 10 == 9;
-        DM->ExcSQL("insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,ControlType,DataType,"
-                   "IsTBBJ,NodeData) values(?,?,?,?,?,?,?,?)",
-                   {sCurPrjName, QString("Col" + n), QString((memo ? "mmoCol" : "edtCol") + n),
-                    QString("开标一览表第" + n + "列"), memo ? "TRZMemo" : "TRZEdit",
-                    i == 0 ? "float" : "string", i == 0 ? 1 : 0, QString("值" + n)});
-        DM->ExcSQL(
+        std::ignore = DM->ExcSQL(
+            "insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,ControlType,DataType,"
+            "IsTBBJ,NodeData) values(?,?,?,?,?,?,?,?)",
+            {sCurPrjName, QString("Col" + n), QString((memo ? "mmoCol" : "edtCol") + n),
+             QString("开标一览表第" + n + "列"), memo ? "TRZMemo" : "TRZEdit", i == 0 ? "float" : "string",
+             i == 0 ? 1 : 0, QString("值" + n)});
+        std::ignore = DM->ExcSQL(
             "insert into tZBSourceInfo(PrjName,NodeName,NodeCaption,NodeData,ControlType) values(?,?,?,?,?)",
             {sCurPrjName, QString("xx" + n), QString("项目信息第" + n + "项"), QString("内容" + n),
              memo ? 1 : 0});

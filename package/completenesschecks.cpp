@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <tuple>
 
 namespace BidChecks {
 
@@ -22,7 +23,7 @@ void addLine(QString& sMsg, const QString& line) {
 
 // A select on the working database; a failed one leaves no rows.
 TQuery& select(const QString& sql) {
-    DM->RunSQL(sql, {sCurPrjName});
+    std::ignore = DM->RunSQL(sql, {sCurPrjName});
     return DM->qryrun;
 }
 

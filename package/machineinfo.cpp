@@ -4,6 +4,7 @@
 #include "store/datamodule.h"
 
 #include <QRandomGenerator>
+#include <tuple>
 
 QString formatMacAddress(const QByteArray& sixBytes) {
     QStringList parts;
@@ -76,7 +77,8 @@ bool storeMachineInfo() {
     const QString jmmac = EncryptStr(mac, kMachineInfoKey);
     const QString ide = GetIDE();
     const QString jmide = EncryptStr(ide, kMachineInfoKey);
-    DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set Mac=?,JMMac=?,IDE=?,JMIDE=? where PrjName=?"),
-               {mac, jmmac, ide, jmide, sCurPrjName});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set Mac=?,JMMac=?,IDE=?,JMIDE=? where PrjName=?"),
+                   {mac, jmmac, ide, jmide, sCurPrjName});
     return true;
 }

@@ -15,6 +15,15 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::exception&) {
+        showCurrentError();
+    }
+    return false;
+}
+
+void Application::showCurrentError() {
+    try {
+        throw;
     } catch (const AppError& e) {
         showError(e.message());
     } catch (const std::bad_alloc&) {
@@ -22,7 +31,6 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         showError(QStringLiteral("操作未能完成（") + QString::fromUtf8(e.what()) + QStringLiteral("）"));
     }
-    return false;
 }
 
 void Application::showError(const QString& message) {

@@ -12,6 +12,7 @@ public:
     struct Field {
         QString name;
         QString caption;
+        int width = 100; // the grid's design width; 0: kept but not shown
     };
 
     TMemTableEh(QObject* owner, const QString& name, const QList<Field>& fields);
@@ -27,6 +28,8 @@ public:
     void appendRow(const QVariantList& row);
     int RecordCount() const { return int(m_rows.size()); }
     QVariant value(int row, const QString& field) const;
+    // A field's text in a row; empty for a null value, an unknown field or a row out of range.
+    QString text(int row, const QString& field) const { return value(row, field).toString(); }
     void setValue(int row, const QString& field, const QVariant& value);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,6 @@
 #include "signing/frmsm.h"
 
+#include "platform/guarded.h"
 #include "platform/qrencoder.h"
 #include "platform/tcolor.h"
 #include "signing/platformclient.h"
@@ -64,7 +65,7 @@ TfrmSM::TfrmSM(QWidget* owner) : QDialog(owner) {
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
     tmr1->setInterval(kPollInterval);
-    connect(tmr1, &QTimer::timeout, this, &TfrmSM::tmr1Timer);
+    connect(tmr1, &QTimer::timeout, this, guarded(this, &TfrmSM::tmr1Timer));
     connect(this, &QDialog::finished, tmr1, &QTimer::stop);
 
     FormCreate();

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#include <tuple>
 
 TDM* DM = nullptr;
 QString sCurPrjName;
@@ -216,9 +217,10 @@ void TDM::ChangeTBFileName(const QString& sTBFileName) {
         QFile::remove(newFull);
     if (!QFile::rename(oldFull, newFull))
         return;
-    ExcSQL(QStringLiteral(
-               "update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
-           {sTBFileName, newPath, sCurPrjName});
-    ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"),
-               {sTBFileName, newPath});
+    std::ignore =
+        ExcSQL(QStringLiteral(
+                   "update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
+               {sTBFileName, newPath, sCurPrjName});
+    std::ignore = ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"),
+                             {sTBFileName, newPath});
 }

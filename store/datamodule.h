@@ -23,22 +23,22 @@ public:
     void DataModuleCreate(QObject* Sender);
 
     // One statement on the working database, values bound; logs the statement when it fails.
-    bool ExcSQL(const QString& sql, const SqlParams& params = {});
+    [[nodiscard]] bool ExcSQL(const QString& sql, const SqlParams& params = {});
     // One statement on the staging database; nothing logged.
-    bool ExcSQLPack(const QString& sql, const SqlParams& params = {});
+    [[nodiscard]] bool ExcSQLPack(const QString& sql, const SqlParams& params = {});
     // A query on the working database into qryrun.
-    bool RunSQL(const QString& sql, const SqlParams& params = {});
+    [[nodiscard]] bool RunSQL(const QString& sql, const SqlParams& params = {});
 
-    int ConnectZBDB(QString& sMsg);
-    int ConnectZBTempDB(QString& sMsg);
+    [[nodiscard]] int ConnectZBDB(QString& sMsg);
+    [[nodiscard]] int ConnectZBTempDB(QString& sMsg);
     void DisConnectZBTempDB();
     void DisConnectZBDB();
     void WriteLog(const QString& sLog);
-    int InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg);
-    QString GetBDBH();
-    QString GetBDName();
+    [[nodiscard]] int InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg);
+    [[nodiscard]] QString GetBDBH();
+    [[nodiscard]] QString GetBDName();
     void ChangeTBFileName(const QString& sTBFileName);
-    int ConnectExportDB(const QString& sDBDir);
+    [[nodiscard]] int ConnectExportDB(const QString& sDBDir);
     void DisConnectExportDB();
 
     // Connections (null when closed), for operations that run several writes in one transaction.
@@ -49,11 +49,11 @@ public:
     SQLite::Database* exportDb() const { return DISQLite3Database5.get(); }
 
     // Opens an existing SQLite file for reading and writing; null when it is missing or no database.
-    static std::unique_ptr<SQLite::Database> connectFile(const QString& path);
+    [[nodiscard]] static std::unique_ptr<SQLite::Database> connectFile(const QString& path);
     // The same for a database that came from outside (a tender package, a project file): null also
     // when it holds anything but tables (views, triggers, virtual tables); each value it gives is
     // bounded in length.
-    static std::unique_ptr<SQLite::Database> connectOutsideFile(const QString& path);
+    [[nodiscard]] static std::unique_ptr<SQLite::Database> connectOutsideFile(const QString& path);
 
     TQuery qryrun;
     TQuery qry1;

@@ -4,6 +4,7 @@
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/filefilter.h"
+#include "platform/guarded.h"
 #include "platform/programfolder.h"
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <tuple>
 
 TfrmAddPrj* frmAddPrj = nullptr;
 
@@ -97,9 +99,9 @@ TfrmAddPrj::TfrmAddPrj(QWidget* owner) : QDialog(owner) {
     btn2 = makeButton(pnl1, QStringLiteral("btn2"), QStringLiteral("关闭"), 1);
     btn2->move(146, 9);
 
-    connect(btn3, &QAbstractButton::clicked, this, &TfrmAddPrj::btn3Click);
-    connect(btn1, &QAbstractButton::clicked, this, &TfrmAddPrj::btn1Click);
-    connect(btn2, &QAbstractButton::clicked, this, &TfrmAddPrj::btn2Click);
+    connect(btn3, &QAbstractButton::clicked, this, guarded(this, &TfrmAddPrj::btn3Click));
+    connect(btn1, &QAbstractButton::clicked, this, guarded(this, &TfrmAddPrj::btn1Click));
+    connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmAddPrj::btn2Click));
 }
 
 TfrmAddPrj::~TfrmAddPrj() {
@@ -201,7 +203,7 @@ void TfrmAddPrj::btn1Click() {
         return refuse(QStringLiteral("请输入项目名称"), true);
     if (edtPrjLJ->text().isEmpty())
         return refuse(QStringLiteral("请先选择招标文件"), false);
-    DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
+    std::ignore = DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
     if (!DM->qryrun.eof())
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
     if (!CheckPrjName(name))

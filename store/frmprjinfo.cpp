@@ -5,12 +5,13 @@
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/filefilter.h"
+#include "platform/guarded.h"
+#include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "store/projectdelete.h"
 #include "store/projectexport.h"
 #include "store/projectimport.h"
-#include "store/querytable.h"
 #include "store/waitcursor.h"
 #include "ui/uicolors.h"
 
@@ -89,17 +90,19 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     gridLayout->addWidget(cxGrid1);
     layout->addWidget(pnlGrid, 1);
 
-    MemTableEh1 = new TQueryTable({{QStringLiteral("项目名称"), QStringLiteral("PrjName"), 300},
-                                   {QStringLiteral("项目类型"), QStringLiteral("PrjType"), 150},
-                                   {QStringLiteral("采购方式"), QStringLiteral("PrjWay"), 150},
-                                   {QStringLiteral("评标办法"), QStringLiteral("PBBF"), 150},
-                                   {QStringLiteral("创建时间"), QStringLiteral("CreateTime"), 164}},
-                                  this);
+    MemTableEh1 = new TMemTableEh(this, QStringLiteral("MemTableEh1"),
+                                  {{QStringLiteral("PrjName"), QStringLiteral("项目名称"), 300},
+                                   {QStringLiteral("PrjType"), QStringLiteral("项目类型"), 150},
+                                   {QStringLiteral("PrjWay"), QStringLiteral("采购方式"), 150},
+                                   {QStringLiteral("PBBF"), QStringLiteral("评标办法"), 150},
+                                   {QStringLiteral("CreateTime"), QStringLiteral("创建时间"), 164},
+                                   {QStringLiteral("TypeIndex"), QString(), 0}});
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSourceModel(MemTableEh1);
     auto* view = cxgrdbtblvwGrid1DBTableView1;
     view->Tag = 0;
     view->setModel(m_sorted);
+    view->setColumnHidden(MemTableEh1->fieldIndex(QStringLiteral("TypeIndex")), true);
     view->setWordWrap(true);
     QHeaderView* header = view->horizontalHeader();
     header->setFont(designFont(16, true));
@@ -108,10 +111,10 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     header->setSectionsMovable(false);
     header->setMinimumSectionSize(150);
     view->viewport()->installEventFilter(this);
-    connect(header, &QHeaderView::sectionClicked, this, &TfrmPrjInfo::sortByColumn);
-    connect(header, &QHeaderView::sectionResized, this, &TfrmPrjInfo::keepMinimumWidth);
+    connect(header, &QHeaderView::sectionClicked, this, guarded(this, &TfrmPrjInfo::sortByColumn));
+    connect(header, &QHeaderView::sectionResized, this, guarded(this, &TfrmPrjInfo::keepMinimumWidth));
     connect(view, &QAbstractItemView::doubleClicked, this,
-            &TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick);
+            guarded(this, &TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick));
 
     // Button band.
     pnlButtons = makeBand(this, QStringLiteral("pnlButtons"));
@@ -132,13 +135,13 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
         buttons->addWidget(b);
     layout->addWidget(pnlButtons);
 
-    connect(btn1, &QAbstractButton::clicked, this, &TfrmPrjInfo::btn1Click);
-    connect(btnAdd, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnAddClick);
-    connect(btnOpen, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnOpenClick);
-    connect(btnDel, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDelClick);
-    connect(btnClose, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnCloseClick);
-    connect(btnDC, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDCClick);
-    connect(btnDR, &QAbstractButton::clicked, this, &TfrmPrjInfo::btnDRClick);
+    connect(btn1, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btn1Click));
+    connect(btnAdd, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnAddClick));
+    connect(btnOpen, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnOpenClick));
+    connect(btnDel, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnDelClick));
+    connect(btnClose, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnCloseClick));
+    connect(btnDC, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnDCClick));
+    connect(btnDR, &QAbstractButton::clicked, this, guarded(this, &TfrmPrjInfo::btnDRClick));
 }
 
 TfrmPrjInfo::~TfrmPrjInfo() {
@@ -173,17 +176,20 @@ bool TfrmPrjInfo::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmPrjInfo::fitColumns() {
-    const QList<TQueryTable::Column>& columns = MemTableEh1->gridColumns();
+    QList<int> widths;
+    for (const TMemTableEh::Field& field : MemTableEh1->fields())
+        if (field.width > 0)
+            widths.append(field.width);
     int minimum = 0;
-    for (const auto& c : columns)
-        minimum += c.width;
+    for (int width : widths)
+        minimum += width;
     const int available = cxgrdbtblvwGrid1DBTableView1->viewport()->width();
     QHeaderView* header = cxgrdbtblvwGrid1DBTableView1->horizontalHeader();
     int used = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        int width = columns[i].width;
+    for (int i = 0; i < widths.size(); ++i) {
+        int width = widths[i];
         if (available > minimum)
-            width = i + 1 < columns.size() ? columns[i].width * available / minimum : available - used;
+            width = i + 1 < widths.size() ? widths[i] * available / minimum : available - used;
         header->resizeSection(i, width);
         used += width;
     }
@@ -191,7 +197,7 @@ void TfrmPrjInfo::fitColumns() {
 
 // Each column's design width is also its minimum: a drag below it is undone.
 void TfrmPrjInfo::keepMinimumWidth(int column, int, int newSize) {
-    const int minimum = MemTableEh1->gridColumns().value(column).width;
+    const int minimum = MemTableEh1->fields().value(column).width;
     if (newSize < minimum)
         cxgrdbtblvwGrid1DBTableView1->horizontalHeader()->resizeSection(column, minimum);
 }
@@ -206,7 +212,7 @@ void TfrmPrjInfo::loadRows(const QString& sql, const QString& pattern) {
     // keeps the rows it had.
     if (!DM->RunSQL(sql, params))
         DM->qryrun.open(sql, params);
-    MemTableEh1->loadFrom(DM->qryrun);
+    copyRows(DM->qryrun, *MemTableEh1);
     selectFirstRecord();
 }
 
@@ -233,7 +239,7 @@ int TfrmPrjInfo::currentRecord() const {
 void TfrmPrjInfo::sortByColumn(int column) {
     QHeaderView* header = cxgrdbtblvwGrid1DBTableView1->horizontalHeader();
     const int sorted = m_sorted->sortColumn();
-    if (MemTableEh1->gridColumns().value(column).field == QStringLiteral("PrjName")) {
+    if (MemTableEh1->fields().value(column).name == QStringLiteral("PrjName")) {
         // The project name cannot be sorted; the header keeps showing the sort in force.
         header->setSortIndicatorShown(sorted >= 0);
         if (sorted >= 0)
@@ -262,10 +268,10 @@ void TfrmPrjInfo::btnOpenClick() {
     if (row < 0)
         return;
     bPrjChanged = false;
-    const QString name = MemTableEh1->value(row, QStringLiteral("PrjName"));
+    const QString name = MemTableEh1->text(row, QStringLiteral("PrjName"));
     if (name != sCurPrjName) {
         sCurPrjName = name;
-        sCurTypeIndex = MemTableEh1->value(row, QStringLiteral("TypeIndex"));
+        sCurTypeIndex = MemTableEh1->text(row, QStringLiteral("TypeIndex"));
         bPrjChanged = true;
     }
     done(QDialog::Accepted);
@@ -291,7 +297,7 @@ void TfrmPrjInfo::btnAddClick() {
 
 void TfrmPrjInfo::btnDelClick() {
     const int row = currentRecord();
-    const QString name = row < 0 ? QString() : MemTableEh1->value(row, QStringLiteral("PrjName"));
+    const QString name = row < 0 ? QString() : MemTableEh1->text(row, QStringLiteral("PrjName"));
     if (name.isEmpty())
         return;
     if (name == sCurPrjName) {
@@ -337,7 +343,7 @@ void TfrmPrjInfo::btnDCClick() {
     const int row = currentRecord();
     if (MemTableEh1->RecordCount() == 0 || row < 0)
         return;
-    const QString name = MemTableEh1->value(row, QStringLiteral("PrjName"));
+    const QString name = MemTableEh1->text(row, QStringLiteral("PrjName"));
     if (name == sCurPrjName) {
         inform(this, QStringLiteral("该项目已经被打开不允许导出"), QStringLiteral("提示"));
         focusGrid();

@@ -5,7 +5,7 @@
 class QLabel;
 class QSortFilterProxyModel;
 class TPanel;
-class TQueryTable;
+class TMemTableEh;
 class TcxGrid;
 class TcxGridDBTableView;
 class TscGPButton;
@@ -34,7 +34,7 @@ public:
     TscGPButton* btnOpen;
     TscGPButton* btnClose;
     // The in-memory copy of the last list query.
-    TQueryTable* MemTableEh1;
+    TMemTableEh* MemTableEh1;
 
     void btn1Click();
     void btnAddClick();

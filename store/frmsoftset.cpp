@@ -3,6 +3,7 @@
 #include "platform/components.h"
 #include "platform/designfont.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "store/settings.h"
@@ -46,9 +47,9 @@ TfrmSoftSet::TfrmSoftSet(QWidget* owner) : QDialog(owner) {
     btnXMXX = makeButton(pnl1, "btnXMXX", QStringLiteral("版本升级"), 134, 0);
     scGPButton1 = makeButton(pnl1, "scGPButton1", QStringLiteral("检测工具"), 281, 0);
     btn2 = makeButton(pnl1, "btn2", QStringLiteral("关闭"), 428, 1);
-    connect(btnXMXX, &QAbstractButton::clicked, this, &TfrmSoftSet::btnXMXXClick);
-    connect(scGPButton1, &QAbstractButton::clicked, this, &TfrmSoftSet::scGPButton1Click);
-    connect(btn2, &QAbstractButton::clicked, this, &TfrmSoftSet::btn2Click);
+    connect(btnXMXX, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::btnXMXXClick));
+    connect(scGPButton1, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::scGPButton1Click));
+    connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::btn2Click));
 
     FormCreate();
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <tuple>
 
 namespace {
 
@@ -97,9 +98,9 @@ bool writeRows(const QString& prjName, const SqlStatements& inserts) {
         SQLite::Transaction transaction(*DM->baseDb());
         for (const char* table :
              {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
-            DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
-                           QStringLiteral(" where PrjName=?"),
-                       {prjName});
+            std::ignore = DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                                         QStringLiteral(" where PrjName=?"),
+                                     {prjName});
         for (const SqlStatement& s : inserts)
             if (!DM->ExcSQL(s.sql, s.params))
                 return false; // rolled back

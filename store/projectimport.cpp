@@ -18,6 +18,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <optional>
+#include <tuple>
 
 namespace {
 

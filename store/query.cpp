@@ -1,6 +1,7 @@
 #include "store/query.h"
 
 #include "platform/apperror.h"
+#include "platform/memtable.h"
 #include "store/datareaderror.h"
 
 #include <QFile>
@@ -128,4 +129,20 @@ qint64 TQuery::asInteger(const QString& column) const {
     if (!ok)
         throw AppError(QStringLiteral("'") + v.toString() + QStringLiteral("' 不是有效的整数"));
     return value;
+}
+
+void copyRows(TQuery& query, TMemTableEh& table) {
+    QList<bool> present;
+    for (const TMemTableEh::Field& field : table.fields())
+        present.append(query.columns().contains(field.name, Qt::CaseInsensitive));
+    QList<QVariantList> rows;
+    rows.reserve(query.rowCount());
+    for (; !query.eof(); query.next()) {
+        QVariantList row;
+        row.reserve(present.size());
+        for (int i = 0; i < present.size(); ++i)
+            row.append(present[i] ? query.asText(table.fields()[i].name) : QString());
+        rows.append(row);
+    }
+    table.loadRows(rows);
 }

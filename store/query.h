@@ -12,6 +12,8 @@ class Database;
 // A result set read forward by column name. Opened with a select text (values bound), it stands on
 // its first row; first() runs the query again. Rows are copied when the query opens, so statements
 // run meanwhile on the same connection do not disturb them.
+class TMemTableEh;
+
 class TQuery {
 public:
     using ConnectionFn = std::function<SQLite::Database*()>;
@@ -58,3 +60,7 @@ private:
     QList<QVector<QVariant>> m_rows;
     qsizetype m_row = 0;
 };
+
+// Replaces the table's rows by the query's rows from its current row to its end; each of the
+// table's fields takes the column of its name, or "" when the query has none.
+void copyRows(TQuery& query, TMemTableEh& table);

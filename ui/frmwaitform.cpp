@@ -1,6 +1,7 @@
 #include "ui/frmwaitform.h"
 
 #include "platform/designfont.h"
+#include "platform/guarded.h"
 #include "platform/programfolder.h"
 
 #include <QFileInfo>
@@ -33,7 +34,7 @@ TfrmWaitForm::TfrmWaitForm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     tmr1 = new QTimer(this);
     tmr1->setObjectName(QStringLiteral("tmr1"));
     tmr1->setInterval(500);
-    connect(tmr1, &QTimer::timeout, this, &TfrmWaitForm::tmr1Timer);
+    connect(tmr1, &QTimer::timeout, this, guarded(this, &TfrmWaitForm::tmr1Timer));
     tmr1->start();
 
     if (owner) // centred on the main window

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/memtable.h"
 #include "platform/programfolder.h"
 #include "platform/spaddin.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -53,11 +55,11 @@ void saveInPlace(TSPApplication* viewer, bool withResult) {
 
 void TfrmMain::connectViewers() {
     connect(SPApplication1, &TSPApplication::OnApplicationCreate, this,
-            &TfrmMain::SPApplication1ApplicationCreate);
+            guarded(this, &TfrmMain::SPApplication1ApplicationCreate));
     connect(SPApplication2, &TSPApplication::OnApplicationCreate, this,
-            &TfrmMain::SPApplication2ApplicationCreate);
+            guarded(this, &TfrmMain::SPApplication2ApplicationCreate));
     connect(SPApplication3, &TSPApplication::OnApplicationCreate, this,
-            &TfrmMain::SPApplication3ApplicationCreate);
+            guarded(this, &TfrmMain::SPApplication3ApplicationCreate));
 }
 
 void TfrmMain::SPApplication1ApplicationCreate(ISPApplication* application) {
@@ -77,8 +79,9 @@ void TfrmMain::SPApplication3ApplicationCreate(ISPApplication* application) {
 
 void TfrmMain::LoadZBWJ() {
     SPApplication1->Close(QVariant(false));
-    DM->RunSQL(QStringLiteral("select FilePath from tFile where PrjName=? and FileZTType=0 and FileType=0"),
-               {sCurPrjName});
+    std::ignore = DM->RunSQL(
+        QStringLiteral("select FilePath from tFile where PrjName=? and FileZTType=0 and FileType=0"),
+        {sCurPrjName});
     if (DM->qryrun.eof())
         return;
     const QString path = ProgramFolder::storedFile(DM->qryrun.asText(QStringLiteral("FilePath")));
@@ -93,8 +96,8 @@ void TfrmMain::LoadTBWJ() {
     MemTableEhTBSig->Close();
     if (sCurPrjName.isEmpty())
         return;
-    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileZTType=1 and FileType=4"),
-               {sCurPrjName});
+    std::ignore = DM->RunSQL(
+        QStringLiteral("select * from tFile where PrjName=? and FileZTType=1 and FileType=4"), {sCurPrjName});
     if (DM->qryrun.eof())
         return;
     const QString stored = DM->qryrun.asText(QStringLiteral("FilePath"));
@@ -119,8 +122,8 @@ void TfrmMain::SaveAllPDF() {
 
 void TfrmMain::btnylClick() {
     SPApplication3->Close(QVariant(false));
-    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"),
-               {sCurPrjName});
+    std::ignore = DM->RunSQL(
+        QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"), {sCurPrjName});
     if (DM->qryrun.eof()) {
         showInfo(this, QStringLiteral("本项目投标文件尚未导入"));
         scbtnSCTBWJ->setFocus();

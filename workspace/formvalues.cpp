@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <tuple>
 
 namespace {
 
@@ -34,7 +35,7 @@ void setReadOnly(QObject* field) {
 }
 
 void DeletePrjSourceInfo() {
-    DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
+    std::ignore = DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
 }
 
 QList<FieldEntry> prjSourceInfoEntries() {
@@ -107,8 +108,9 @@ void SaveKBYLB(QWidget* owner) {
     SaveBatch batch(DM->baseDb());
     try {
         for (const Update& update : updates)
-            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
-                       {update.text, sCurPrjName, update.nodeName});
+            std::ignore =
+                DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
+                           {update.text, sCurPrjName, update.nodeName});
     } catch (...) {
         batch.commit();
         throw;

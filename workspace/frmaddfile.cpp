@@ -3,6 +3,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "store/datamodule.h"
 #include "ui/uicolors.h"
 #include "workspace/bidfiles.h"
@@ -98,9 +99,9 @@ TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
     scGPButton1 =
         makeButton(pnlButtons, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 1, {154, 9, 114, 40});
 
-    connect(btn3, &QAbstractButton::clicked, this, &TfrmAddFile::btn3Click);
-    connect(btn2, &QAbstractButton::clicked, this, &TfrmAddFile::btn2Click);
-    connect(scGPButton1, &QAbstractButton::clicked, this, &TfrmAddFile::scGPButton1Click);
+    connect(btn3, &QAbstractButton::clicked, this, guarded(this, &TfrmAddFile::btn3Click));
+    connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmAddFile::btn2Click));
+    connect(scGPButton1, &QAbstractButton::clicked, this, guarded(this, &TfrmAddFile::scGPButton1Click));
 }
 
 TfrmAddFile::~TfrmAddFile() {

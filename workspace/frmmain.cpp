@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/memtable.h"
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
@@ -55,33 +56,34 @@ void TfrmMain::FormCreate() {
     YMList.clear();
     InitGridText();
     for (TscGPButton* b : m_sectionButtons)
-        connect(b, &TscGPButton::clicked, this, [this, b] { ToolBtnClick(b); });
+        connect(b, &TscGPButton::clicked, this, guarded([this, b] { ToolBtnClick(b); }));
 
-    connect(btn18, &QToolButton::clicked, this, &TfrmMain::btn18Click);
-    connect(btnbz, &QToolButton::clicked, this, &TfrmMain::btnbzClick);
-    connect(btn12, &QToolButton::clicked, this, &TfrmMain::btn12Click);
-    connect(btnabt, &QToolButton::clicked, this, &TfrmMain::btnabtClick);
-    connect(btn14, &TscGPButton::clicked, this, &TfrmMain::btn14Click);
+    connect(btn18, &QToolButton::clicked, this, guarded(this, &TfrmMain::btn18Click));
+    connect(btnbz, &QToolButton::clicked, this, guarded(this, &TfrmMain::btnbzClick));
+    connect(btn12, &QToolButton::clicked, this, guarded(this, &TfrmMain::btn12Click));
+    connect(btnabt, &QToolButton::clicked, this, guarded(this, &TfrmMain::btnabtClick));
+    connect(btn14, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn14Click));
 
-    connect(btn3, &TscGPButton::clicked, this, &TfrmMain::btn3Click);
-    connect(btn4, &TscGPButton::clicked, this, &TfrmMain::btn4Click);
-    connect(cxgrdbtblvw1, &QAbstractItemView::doubleClicked, this, &TfrmMain::cxgrdbtblvw1CellDblClick);
-    connect(btn1, &TscGPButton::clicked, this, &TfrmMain::btn1Click);
-    connect(btn10, &TscGPButton::clicked, this, &TfrmMain::btn10Click);
-    connect(btn11, &TscGPButton::clicked, this, &TfrmMain::btn11Click);
+    connect(btn3, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn3Click));
+    connect(btn4, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn4Click));
+    connect(cxgrdbtblvw1, &QAbstractItemView::doubleClicked, this,
+            guarded(this, &TfrmMain::cxgrdbtblvw1CellDblClick));
+    connect(btn1, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn1Click));
+    connect(btn10, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn10Click));
+    connect(btn11, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn11Click));
     connect(cxgrdbtblvwGrid4DBTableView1, &QAbstractItemView::doubleClicked, this,
-            &TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick);
+            guarded(this, &TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick));
 
-    connect(scLabel1, &QLabel::linkActivated, this, [this] { btn5Click(); });
-    connect(btn5, &TscGPButton::clicked, this, &TfrmMain::btn5Click);
-    connect(btn6, &TscGPButton::clicked, this, &TfrmMain::btn6Click);
-    connect(btn7, &TscGPButton::clicked, this, &TfrmMain::btn7Click);
-    connect(btn8, &TscGPButton::clicked, this, &TfrmMain::btn8Click);
+    connect(scLabel1, &QLabel::linkActivated, this, guarded(this, &TfrmMain::btn5Click));
+    connect(btn5, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn5Click));
+    connect(btn6, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn6Click));
+    connect(btn7, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn7Click));
+    connect(btn8, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btn8Click));
     connect(cxgrdbtblvwGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-            &TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick);
+            guarded(this, &TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick));
 
-    connect(btnyl, &TscGPButton::clicked, this, &TfrmMain::btnylClick);
-    connect(btnsc, &TscGPButton::clicked, this, &TfrmMain::btnscClick);
+    connect(btnyl, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btnylClick));
+    connect(btnsc, &TscGPButton::clicked, this, guarded(this, &TfrmMain::btnscClick));
     connectViewers();
 }
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -44,8 +45,8 @@ void TfrmMain::btn5Click() {
     if (!viewerInstalled())
         return;
 
-    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"),
-               {sCurPrjName});
+    std::ignore = DM->RunSQL(
+        QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"), {sCurPrjName});
     const bool imported = !DM->qryrun.eof();
     const QString oldStored = imported ? DM->qryrun.asText(QStringLiteral("FilePath")) : QString();
     if (imported &&
@@ -70,11 +71,14 @@ void TfrmMain::btn5Click() {
     if (imported) {
         if (!oldFile.isEmpty() && !pickedOldFile)
             QFile::remove(oldFile);
-        DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=?  and FileType=4 and FileZTType=1"),
-                   {sCurPrjName});
+        std::ignore =
+            DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=?  and FileType=4 and FileZTType=1"),
+                       {sCurPrjName});
     }
-    DM->ExcSQL(QStringLiteral("update tPassReview set Location='' where PrjName=?"), {sCurPrjName});
-    DM->ExcSQL(QStringLiteral("update tScoringReview set Location='' where PrjName=?"), {sCurPrjName});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("update tPassReview set Location='' where PrjName=?"), {sCurPrjName});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("update tScoringReview set Location='' where PrjName=?"), {sCurPrjName});
 
     edtTBFileName->setText(fileName);
     edtFilePath->setText(picked);
@@ -98,9 +102,10 @@ void TfrmMain::btn5Click() {
     if (pickedOldFile && !sameFile(oldFile, target))
         QFile::remove(oldFile);
 
-    DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values "
-                              "(?,1,?,4,?)"),
-               {sCurPrjName, edtTBFileName->text(), BidFiles::storedPath(sCurPrjName, fileName)});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values "
+                                  "(?,1,?,4,?)"),
+                   {sCurPrjName, edtTBFileName->text(), BidFiles::storedPath(sCurPrjName, fileName)});
     LoadTBWJ();
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <tuple>
 
 namespace {
 
@@ -24,14 +25,7 @@ const QString kListSql = QStringLiteral("select FileName,FilePath,FileBZ,FileTyp
 // Fills the list's table from DM->qry1 (replacing its content), shows the kind of every row and
 // makes the first row current.
 void fillList(TMemTableEh* table, TcxGridDBTableView* view, const QHash<QString, QString>& kinds) {
-    QList<QVariantList> rows;
-    for (; !DM->qry1.eof(); DM->qry1.next()) {
-        QVariantList row;
-        for (const TMemTableEh::Field& field : table->fields())
-            row.append(DM->qry1.columns().contains(field.name) ? DM->qry1.asText(field.name) : QString());
-        rows.append(row);
-    }
-    table->loadRows(rows);
+    copyRows(DM->qry1, *table);
     for (int i = 0; i < table->RecordCount(); ++i) {
         const auto kind = kinds.constFind(table->value(i, QStringLiteral("FileType")).toString().trimmed());
         if (kind != kinds.cend())
@@ -121,7 +115,7 @@ void TfrmMain::btn11Click() {
             // The dialog lets only a bare name through; an empty one names no file to copy to.
             if (BidFiles::isBareName(name))
                 copyFileReplacing(dialog.edtFilePath->text(), folder + QLatin1Char('/') + name);
-            DM->ExcSQL(
+            std::ignore = DM->ExcSQL(
                 QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
                                "values (?,1,?,?,?,?)"),
                 {sCurPrjName, name, dialog.cbbFileType->currentIndex() + 5,
@@ -149,7 +143,7 @@ void TfrmMain::btn10Click() {
         BidFiles::resolveInBidFolder(sCurPrjName, field(MemTableEhMTFile, row, QStringLiteral("FilePath")));
     if (!path.isEmpty())
         QFile::remove(path);
-    DM->ExcSQL(
+    std::ignore = DM->ExcSQL(
         QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
         {sCurPrjName, name, SqlValue::number(field(MemTableEhMTFile, row, QStringLiteral("FileType")))});
     LoadTBFJList();

@@ -70,7 +70,7 @@ struct Column {
 TMemTableEh* table(QObject* owner, const QString& name, const QList<Column>& columns) {
     QList<TMemTableEh::Field> fields;
     for (const Column& c : columns)
-        fields.append({c.field, c.caption});
+        fields.append({c.field, c.caption, c.width});
     return new TMemTableEh(owner, name, fields);
 }
 

@@ -10,12 +10,15 @@
 #include "workspace/frmmain.h"
 #include "workspace/frmsignature.h"
 
+#include <tuple>
+
 void TfrmMain::btnQZClick() {
     if (sCurPrjName.isEmpty()) {
         showInfo(this, QStringLiteral("请选择一个项目"));
         return;
     }
-    DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4"), {sCurPrjName});
+    std::ignore =
+        DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4"), {sCurPrjName});
     if (DM->qryrun.eof()) {
         showInfo(this, QStringLiteral("请先新增一个投标文件"));
         return;
@@ -27,8 +30,8 @@ void TfrmMain::btnQZClick() {
     SPApplication2->Close(QVariant(true));
     {
         TfrmSignature dialog(this);
-        DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType in (4,5)"),
-                   {sCurPrjName});
+        std::ignore = DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType in (4,5)"),
+                                 {sCurPrjName});
         for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
             const QString path = ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath")));
             const QString fileType = rows.asText(QStringLiteral("FileType"));

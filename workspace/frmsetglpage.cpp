@@ -3,6 +3,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/tcolor.h"
 #include "ui/uicolors.h"
 
@@ -60,8 +61,8 @@ TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
     pnl2->setGeometry(0, 112, 524, 51);
     btn2 = barButton(pnl2, QStringLiteral("btn2"), QStringLiteral("保存"), 276, 0);
     scGPButton1 = barButton(pnl2, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 400, 1);
-    connect(btn2, &QAbstractButton::clicked, this, &TfrmSetGLPage::btn2Click);
-    connect(scGPButton1, &QAbstractButton::clicked, this, &TfrmSetGLPage::scGPButton1Click);
+    connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmSetGLPage::btn2Click));
+    connect(scGPButton1, &QAbstractButton::clicked, this, guarded(this, &TfrmSetGLPage::scGPButton1Click));
     frmSetGLPage = this;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/guarded.h"
 #include "platform/memtable.h"
 #include "platform/raizecontrols.h"
 #include "platform/spaddin.h"
@@ -51,10 +52,10 @@ bool fileExists(const QString& path) {
 TfrmSignature::TfrmSignature(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmSignature"));
     buildLayout();
-    connect(btn1, &QAbstractButton::clicked, this, &TfrmSignature::btn1Click);
-    connect(btn2, &QAbstractButton::clicked, this, &TfrmSignature::btn2Click);
-    connect(btn3, &QAbstractButton::clicked, this, &TfrmSignature::btn3Click);
-    connect(cbbSelectFile, &QComboBox::activated, this, &TfrmSignature::cbbSelectFileSelect);
+    connect(btn1, &QAbstractButton::clicked, this, guarded(this, &TfrmSignature::btn1Click));
+    connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmSignature::btn2Click));
+    connect(btn3, &QAbstractButton::clicked, this, guarded(this, &TfrmSignature::btn3Click));
+    connect(cbbSelectFile, &QComboBox::activated, this, guarded(this, &TfrmSignature::cbbSelectFileSelect));
     FormCreate();
     frmSignature = this;
 }

@@ -5,6 +5,7 @@
 #include "store/datamodule.h"
 
 #include <QAbstractItemView>
+#include <tuple>
 
 namespace ReviewItems {
 
@@ -29,17 +30,7 @@ void loadList(TMemTableEh* table, const QString& project) {
     TQuery& query = DM->qry1;
     query.close();
     query.open(kListSql, {project, project});
-    const QStringList fields = {QStringLiteral("type"), QStringLiteral("Element"),
-                                QStringLiteral("Location")};
-    QList<QVariantList> rows;
-    rows.reserve(query.rowCount());
-    for (; !query.eof(); query.next()) {
-        QVariantList row;
-        for (const QString& field : fields)
-            row.append(query.asText(field));
-        rows.append(row);
-    }
-    table->loadRows(rows);
+    copyRows(query, *table);
 }
 
 int selectedRow(const QAbstractItemView* view, const TMemTableEh* table) {
@@ -109,13 +100,14 @@ Table setLocation(const QString& element, const QString& type, const QString& pr
                   const QString& location) {
     const Table table = findItem(element, type, project);
     if (table == Table::Pass)
-        DM->ExcSQL(
+        std::ignore = DM->ExcSQL(
             QStringLiteral("update tPassReview set Location=? where psElement=? and psType=? and PrjName=?"),
             {location, element, type, project});
     else if (table == Table::Scoring)
-        DM->ExcSQL(QStringLiteral(
-                       "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
-                   {location, element, type, project});
+        std::ignore = DM->ExcSQL(
+            QStringLiteral(
+                "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
+            {location, element, type, project});
     return table;
 }
 

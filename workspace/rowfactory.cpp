@@ -2,6 +2,7 @@
 #include "platform/designfont.h"
 
 #include "platform/components.h"
+#include "platform/guarded.h"
 #include "platform/raizecontrols.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
@@ -144,10 +145,10 @@ QWidget* TemplateRowFactory::AddInputControl(TPanel* panel, const TemplateRow& r
         combo->addItems(comboItems(row.controlName));
         combo->setCurrentIndex(-1);
         QPointer<QWidget> owner = m_owner;
-        QObject::connect(combo, &QComboBox::activated, combo, [owner, combo] {
-            if (owner)
-                ComboBox1Select(owner, combo);
-        });
+        QObject::connect(combo, &QComboBox::activated, combo, guarded([owner, combo] {
+                             if (owner)
+                                 ComboBox1Select(owner, combo);
+                         }));
         inset = 0;
         input = combo;
     } else if (kind == InputKind::Memo) {

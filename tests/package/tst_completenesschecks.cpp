@@ -12,9 +12,10 @@ namespace {
 const QString kProject = QStringLiteral("华康's 项目");
 
 void addOpenBidRow(const QString& caption, const QString& data, int isTBBJ = 0) {
-    DM->ExcSQL(QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlCaption,IsTBBJ,NodeData) "
-                              "values (?,?,?,?,?)"),
-               {kProject, caption, caption, isTBBJ, data});
+    QVERIFY(
+        DM->ExcSQL(QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlCaption,IsTBBJ,NodeData) "
+                                  "values (?,?,?,?,?)"),
+                   {kProject, caption, caption, isTBBJ, data}));
 }
 } // namespace
 
@@ -117,9 +118,10 @@ private Q_SLOTS:
         QFETCH(QString, tbwj);
         QFETCH(QString, exists);
         if (!stored.isNull())
-            DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
-                                      "values (?,1,'a.pdf',4,?)"),
-                       {kProject, stored});
+            QVERIFY(
+                DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,'a.pdf',4,?)"),
+                           {kProject, stored}));
         const bool outside = stored.startsWith(QStringLiteral(".."));
         if (fileThere)
             m_program->writeFile(outside ? QStringLiteral("../a.pdf") : stored, "%PDF");
@@ -140,13 +142,15 @@ private Q_SLOTS:
         QString sMsg;
         QCOMPARE(BidChecks::CheckXMXX(sMsg), -1);
         QCOMPARE(sMsg, QStringLiteral("请先填写项目基本信息并保存"));
-        DM->ExcSQL(QStringLiteral("insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values "
-                                  "('must','必填',0),('may','选填',1)"));
+        QVERIFY(
+            DM->ExcSQL(QStringLiteral("insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values "
+                                      "('must','必填',0),('may','选填',1)")));
         for (const auto& [node, data] :
              {std::pair{"must", " "}, {"may", ""}, {"norule", ""}, {"filled", "x"}})
-            DM->ExcSQL(QStringLiteral(
-                           "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,?,?,0)"),
-                       {kProject, node, data});
+            QVERIFY(DM->ExcSQL(
+                QStringLiteral(
+                    "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,?,?,0)"),
+                {kProject, node, data}));
         sMsg.clear();
         QCOMPARE(BidChecks::CheckXMXX(sMsg), -1);
         QCOMPARE(sMsg, QStringLiteral("[必填]不能为空\r\n[]不能为空"));

@@ -38,9 +38,9 @@ class TestEncryptBidFile : public QObject {
         createProject(kProject, tender);
         completeBid();
         // The staging database as the package writer leaves it before the sequence runs.
-        DM->ExcSQLPack(
+        QVERIFY(DM->ExcSQLPack(
             QStringLiteral("insert into tFile(FileName,FileType,FilePath,FileBZ) values (?,4,?,'')"),
-            {kBidFileName, bidStoredPath(kProject)});
+            {kBidFileName, bidStoredPath(kProject)}));
         QVERIFY(copyStagingDatabaseToProject());
     }
 

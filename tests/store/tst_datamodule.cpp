@@ -72,7 +72,7 @@ private Q_SLOTS:
         const QString sql = QStringLiteral("insert into tFile(PrjName, FileType) values(?, ?)");
         QCOMPARE(DM->ExcSQL(sql, {QStringLiteral("p"), SqlValue::number(value)}), ok);
         QCOMPARE(DM->ExcSQLPack(sql, {QStringLiteral("p"), SqlValue::number(value)}), ok);
-        DM->RunSQL("select FileType from tFile");
+        QVERIFY(DM->RunSQL("select FileType from tFile"));
         QCOMPARE(DM->qryrun.rowCount(), ok ? 1 : 0);
         if (ok)
             QCOMPARE(DM->qryrun.asInteger("FileType"), value.trimmed().toLongLong());
@@ -203,8 +203,10 @@ private Q_SLOTS:
 
     void lotNumberAndNameOfTheOpenProject() {
         ProgramFixture fx;
-        DM->ExcSQL("insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('甲', 'bdbh', 'HC-001')");
-        DM->ExcSQL("insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('乙', 'bdname', '其他')");
+        QVERIFY(DM->ExcSQL(
+            "insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('甲', 'bdbh', 'HC-001')"));
+        QVERIFY(DM->ExcSQL(
+            "insert into tZBSourceInfo(PrjName, NodeName, NodeData) values('乙', 'bdname', '其他')"));
         sCurPrjName = QStringLiteral("甲");
         QCOMPARE(DM->GetBDBH(), QStringLiteral("HC-001"));
         QCOMPARE(DM->GetBDName(), QString());

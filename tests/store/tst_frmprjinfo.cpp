@@ -3,7 +3,6 @@
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "store/frmprjinfo.h"
-#include "store/querytable.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
@@ -110,7 +109,9 @@ void TestFrmPrjInfo::listsNewestFirst() {
     QStringList captions;
     QHeaderView* header = w.cxgrdbtblvwGrid1DBTableView1->horizontalHeader();
     for (int c = 0; c < header->count(); ++c)
-        captions.append(w.cxgrdbtblvwGrid1DBTableView1->model()->headerData(c, Qt::Horizontal).toString());
+        if (!header->isSectionHidden(c))
+            captions.append(
+                w.cxgrdbtblvwGrid1DBTableView1->model()->headerData(c, Qt::Horizontal).toString());
     QCOMPARE(captions,
              QStringList({QStringLiteral("项目名称"), QStringLiteral("项目类型"), QStringLiteral("采购方式"),
                           QStringLiteral("评标办法"), QStringLiteral("创建时间")}));
@@ -188,7 +189,7 @@ void TestFrmPrjInfo::openSetsOpenProject() {
     ProgramFixture fx;
     addProject(fx, QStringLiteral("旧项目"), QStringLiteral("类型"), QStringLiteral("2"));
     addProject(fx, QStringLiteral("无类别"), QStringLiteral("类型"), QString());
-    DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set TypeIndex=null where PrjName='无类别'"));
+    QVERIFY(DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set TypeIndex=null where PrjName='无类别'")));
     {
         TfrmPrjInfo w;
         w.show();

@@ -122,11 +122,12 @@ private Q_SLOTS:
             importBidDocument(fault != "seal");
         fillBidOpening(fault == "price" ? QStringLiteral("1,250.50") : QStringLiteral(" 1250.50 "));
         if (fault == "field")
-            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData='  ' where ControlCaption='交货期'"));
+            QVERIFY(DM->ExcSQL(
+                QStringLiteral("update tOpenBidSet set NodeData='  ' where ControlCaption='交货期'")));
         if (fault == "gone")
             QFile::remove(ProgramFolder::file(bidStoredPath(kProject)));
         if (fault == "price field")
-            DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ=0"));
+            QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ=0")));
 
         QCOMPARE(generate(packagePath()),
                  QStringList{QStringLiteral("开始检查投标文件")} + lines + QStringList{"!" + kRefused});
@@ -263,12 +264,12 @@ private Q_SLOTS:
         QFETCH(bool, projectRow);
         QFETCH(QString, sMsg);
         completeBid();
-        DM->ExcSQLPack(
-            QStringLiteral("insert into tZBSourceInfo(NodeName,NodeData,ControlType) values ('x','y',0)"));
+        QVERIFY(DM->ExcSQLPack(
+            QStringLiteral("insert into tZBSourceInfo(NodeName,NodeData,ControlType) values ('x','y',0)")));
         if (!projectRow)
-            DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo"));
+            QVERIFY(DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo")));
         else
-            DM->ExcSQL(QStringLiteral("update tFile set FileType='' where FileType=5"));
+            QVERIFY(DM->ExcSQL(QStringLiteral("update tFile set FileType='' where FileType=5")));
         QString text;
         QCOMPARE(writeBidPackage(packagePath(), nullptr, text), -1);
         QCOMPARE(text, sMsg);
@@ -298,19 +299,19 @@ private Q_SLOTS:
         if (fault != "document")
             completeBid();
         if (fault != "information") {
-            DM->ExcSQL(QStringLiteral(
-                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('cgr','采购人',0)"));
+            QVERIFY(DM->ExcSQL(QStringLiteral(
+                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('cgr','采购人',0)")));
             // A field that may stay empty.
-            DM->ExcSQL(QStringLiteral(
-                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('free','备注',1)"));
-            DM->ExcSQL(
+            QVERIFY(DM->ExcSQL(QStringLiteral(
+                "insert into tBaseInfoMode(NodeName,ControlCaption,[IsNull]) values ('free','备注',1)")));
+            QVERIFY(DM->ExcSQL(
                 QStringLiteral(
                     "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,'cgr',?,0)"),
-                {kProject, fault == "field" ? QStringLiteral(" ") : QStringLiteral("市人民医院")});
-            DM->ExcSQL(
+                {kProject, fault == "field" ? QStringLiteral(" ") : QStringLiteral("市人民医院")}));
+            QVERIFY(DM->ExcSQL(
                 QStringLiteral(
                     "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,'free','',1)"),
-                {kProject});
+                {kProject}));
         }
         if (fault == "project")
             sCurPrjName = QStringLiteral("  ");
