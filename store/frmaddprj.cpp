@@ -11,6 +11,7 @@
 #include "store/datareaderror.h"
 #include "store/projectname.h"
 #include "store/waitcursor.h"
+#include "ui/designedwidgets.h"
 #include "ui/uicolors.h"
 
 #include <QDir>
@@ -25,31 +26,6 @@ namespace {
 
 const QString kNameHint = QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| ");
 const QString kPackageDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
-
-QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
-    auto* label = new QLabel(caption, owner);
-    label->setObjectName(name);
-    label->setFont(designFont(16));
-    label->setGeometry(left, top, 80, 21);
-    return label;
-}
-
-TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry, bool enabled) {
-    auto* edit = new TscGPEdit(owner, name);
-    edit->setFont(designFont(16));
-    edit->setGeometry(geometry);
-    edit->setEnabled(enabled);
-    edit->setToolTip(kNameHint);
-    return edit;
-}
-
-TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
-    auto* button = new TscGPButton(owner, name, caption);
-    button->Tag = tag;
-    button->setFont(designFont(16));
-    button->resize(114, 40);
-    return button;
-}
 
 void removeTempFolder() {
     QDir temp(ProgramFolder::file(QStringLiteral("TempZBFile")));
@@ -73,30 +49,46 @@ TfrmAddPrj::TfrmAddPrj(QWidget* owner) : QDialog(owner) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    lbl2 = makeLabel(this, QStringLiteral("lbl2"), QStringLiteral("招标文件："), 30, 30);
-    lbl1 = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("项目名称："), 30, 90);
-    lbl3 = makeLabel(this, QStringLiteral("lbl3"), QStringLiteral("项目类型："), 30, 150);
-    lbl4 = makeLabel(this, QStringLiteral("lbl4"), QStringLiteral("采购方式："), 30, 210);
-    lbl5 = makeLabel(this, QStringLiteral("lbl5"), QStringLiteral("评标办法："), 28, 271);
+    lbl2 = designedLabel(this, QStringLiteral("lbl2"), QStringLiteral("招标文件："));
+    lbl2->setGeometry(30, 30, 80, 21);
+    lbl1 = designedLabel(this, QStringLiteral("lbl1"), QStringLiteral("项目名称："));
+    lbl1->setGeometry(30, 90, 80, 21);
+    lbl3 = designedLabel(this, QStringLiteral("lbl3"), QStringLiteral("项目类型："));
+    lbl3->setGeometry(30, 150, 80, 21);
+    lbl4 = designedLabel(this, QStringLiteral("lbl4"), QStringLiteral("采购方式："));
+    lbl4->setGeometry(30, 210, 80, 21);
+    lbl5 = designedLabel(this, QStringLiteral("lbl5"), QStringLiteral("评标办法："));
+    lbl5->setGeometry(28, 271, 80, 21);
 
-    edtPrjLJ = makeEdit(this, QStringLiteral("edtPrjLJ"), {116, 27, 403, 40}, false);
-    edtprjname = makeEdit(this, QStringLiteral("edtprjname"), {116, 87, 403, 40}, true);
-    edt1lprjlx = makeEdit(this, QStringLiteral("edt1lprjlx"), {116, 147, 403, 40}, false);
-    edtcgfs = makeEdit(this, QStringLiteral("edtcgfs"), {114, 207, 405, 40}, false);
-    edtpbbf = makeEdit(this, QStringLiteral("edtpbbf"), {114, 267, 405, 40}, false);
-    for (TscGPEdit* edit : {edtPrjLJ, edtprjname, edt1lprjlx, edtcgfs, edtpbbf})
+    edtPrjLJ = designedEdit(this, QStringLiteral("edtPrjLJ"));
+    edtPrjLJ->setGeometry(116, 27, 403, 40);
+    edtPrjLJ->setEnabled(false);
+    edtprjname = designedEdit(this, QStringLiteral("edtprjname"));
+    edtprjname->setGeometry(116, 87, 403, 40);
+    edt1lprjlx = designedEdit(this, QStringLiteral("edt1lprjlx"));
+    edt1lprjlx->setGeometry(116, 147, 403, 40);
+    edt1lprjlx->setEnabled(false);
+    edtcgfs = designedEdit(this, QStringLiteral("edtcgfs"));
+    edtcgfs->setGeometry(114, 207, 405, 40);
+    edtcgfs->setEnabled(false);
+    edtpbbf = designedEdit(this, QStringLiteral("edtpbbf"));
+    edtpbbf->setGeometry(114, 267, 405, 40);
+    edtpbbf->setEnabled(false);
+    for (TscGPEdit* edit : {edtPrjLJ, edtprjname, edt1lprjlx, edtcgfs, edtpbbf}) {
+        edit->setToolTip(kNameHint);
         edit->installEventFilter(this);
+    }
 
-    btn3 = makeButton(this, QStringLiteral("btn3"), QStringLiteral("选择招标文件"), 0);
+    btn3 = designedButton(this, QStringLiteral("btn3"), QStringLiteral("选择招标文件"), 0);
     btn3->move(523, 27);
 
     pnl7 = new TPanel(this, QStringLiteral("pnl7"));
     pnl7->setGeometry(0, 378 - 58, 645, 58);
     pnl1 = new TPanel(pnl7, QStringLiteral("pnl1"));
     pnl1->setGeometry(645 - 284, 0, 284, 58);
-    btn1 = makeButton(pnl1, QStringLiteral("btn1"), QStringLiteral("保存"), 0);
+    btn1 = designedButton(pnl1, QStringLiteral("btn1"), QStringLiteral("保存"), 0);
     btn1->move(16, 9);
-    btn2 = makeButton(pnl1, QStringLiteral("btn2"), QStringLiteral("关闭"), 1);
+    btn2 = designedButton(pnl1, QStringLiteral("btn2"), QStringLiteral("关闭"), 1);
     btn2->move(146, 9);
 
     connect(btn3, &QAbstractButton::clicked, this, guarded(this, &TfrmAddPrj::btn3Click));

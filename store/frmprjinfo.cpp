@@ -13,6 +13,7 @@
 #include "store/projectexport.h"
 #include "store/projectimport.h"
 #include "store/waitcursor.h"
+#include "ui/designedwidgets.h"
 #include "ui/uicolors.h"
 
 #include <QEvent>
@@ -32,21 +33,6 @@ const QString kListSql = QStringLiteral("select * from tPrjBaseInfo order by row
 const QString kSearchSql =
     QStringLiteral("select * from tPrjBaseInfo where PrjName like ? order by rowid desc");
 
-TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag) {
-    auto* button = new TscGPButton(owner, name, caption);
-    button->Tag = tag;
-    button->setFont(designFont(16));
-    button->setFixedSize(114, 40);
-    return button;
-}
-
-TPanel* makeBand(QWidget* owner, const QString& name) {
-    auto* band = new TPanel(owner, name);
-    band->setColor(TColor::clWhite);
-    band->setBevelOuter(TPanel::bvNone);
-    return band;
-}
-
 void inform(QWidget* parent, const QString& text, const QString& caption) {
     Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
 }
@@ -64,7 +50,7 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     layout->setSpacing(0);
 
     // Search band.
-    pnlFind = makeBand(this, QStringLiteral("pnlFind"));
+    pnlFind = designedPanel(this, QStringLiteral("pnlFind"));
     pnlFind->setFixedHeight(100);
     lblFind = new QLabel(QStringLiteral("项目名称："), pnlFind);
     lblFind->setObjectName(QStringLiteral("lblFind"));
@@ -74,12 +60,12 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
     edtFind->setFont(designFont(16));
     edtFind->setGeometry(120, 30, 549, 40);
     edtFind->setToolTip(QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| "));
-    btn1 = makeButton(pnlFind, QStringLiteral("btn1"), QStringLiteral("查询"), 0);
+    btn1 = designedButton(pnlFind, QStringLiteral("btn1"), QStringLiteral("查询"), 0);
     btn1->move(690, 30);
     layout->addWidget(pnlFind);
 
     // Grid band.
-    pnlGrid = makeBand(this, QStringLiteral("pnlGrid"));
+    pnlGrid = designedPanel(this, QStringLiteral("pnlGrid"));
     auto* gridLayout = new QHBoxLayout(pnlGrid);
     gridLayout->setContentsMargins(30, 0, 30, 0);
     cxGrid1 = new TcxGrid(pnlGrid, QStringLiteral("cxGrid1"));
@@ -117,17 +103,17 @@ TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
             guarded(this, &TfrmPrjInfo::cxgrdbtblvwGrid1DBTableView1DblClick));
 
     // Button band.
-    pnlButtons = makeBand(this, QStringLiteral("pnlButtons"));
+    pnlButtons = designedPanel(this, QStringLiteral("pnlButtons"));
     pnlButtons->setFixedHeight(76);
     auto* buttons = new QHBoxLayout(pnlButtons);
     buttons->setContentsMargins(30, 18, 30, 18);
     buttons->setSpacing(16);
-    btnDR = makeButton(pnlButtons, QStringLiteral("btnDR"), QStringLiteral("导入"), 0);
-    btnDC = makeButton(pnlButtons, QStringLiteral("btnDC"), QStringLiteral("导出"), 0);
-    btnAdd = makeButton(pnlButtons, QStringLiteral("btnAdd"), QStringLiteral("新增"), 0);
-    btnDel = makeButton(pnlButtons, QStringLiteral("btnDel"), QStringLiteral("删除"), 2);
-    btnOpen = makeButton(pnlButtons, QStringLiteral("btnOpen"), QStringLiteral("打开"), 0);
-    btnClose = makeButton(pnlButtons, QStringLiteral("btnClose"), QStringLiteral("关闭"), 1);
+    btnDR = designedButton(pnlButtons, QStringLiteral("btnDR"), QStringLiteral("导入"), 0);
+    btnDC = designedButton(pnlButtons, QStringLiteral("btnDC"), QStringLiteral("导出"), 0);
+    btnAdd = designedButton(pnlButtons, QStringLiteral("btnAdd"), QStringLiteral("新增"), 0);
+    btnDel = designedButton(pnlButtons, QStringLiteral("btnDel"), QStringLiteral("删除"), 2);
+    btnOpen = designedButton(pnlButtons, QStringLiteral("btnOpen"), QStringLiteral("打开"), 0);
+    btnClose = designedButton(pnlButtons, QStringLiteral("btnClose"), QStringLiteral("关闭"), 1);
     buttons->addWidget(btnDR);
     buttons->addWidget(btnDC);
     buttons->addStretch(1);

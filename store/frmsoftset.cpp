@@ -7,21 +7,12 @@
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "store/settings.h"
+#include "ui/designedwidgets.h"
 #include "ui/uicolors.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-TscGPButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left, int tag) {
-    auto* b = new TscGPButton(parent, QString::fromLatin1(name), caption);
-    b->setGeometry(left, 144, 100, 40);
-    b->Tag = tag;
-    b->setFont(designFont(16));
-    return b;
-}
-} // namespace
 
 TfrmSoftSet::TfrmSoftSet(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmSoftSet"));
@@ -44,9 +35,13 @@ TfrmSoftSet::TfrmSoftSet(QWidget* owner) : QDialog(owner) {
     pal.setColor(QPalette::WindowText, TColor::toQColor(2560267));
     lblMainName->setPalette(pal);
 
-    btnXMXX = makeButton(pnl1, "btnXMXX", QStringLiteral("版本升级"), 134, 0);
-    scGPButton1 = makeButton(pnl1, "scGPButton1", QStringLiteral("检测工具"), 281, 0);
-    btn2 = makeButton(pnl1, "btn2", QStringLiteral("关闭"), 428, 1);
+    btnXMXX = designedButton(pnl1, QStringLiteral("btnXMXX"), QStringLiteral("版本升级"));
+    scGPButton1 = designedButton(pnl1, QStringLiteral("scGPButton1"), QStringLiteral("检测工具"));
+    btn2 = designedButton(pnl1, QStringLiteral("btn2"), QStringLiteral("关闭"), 1);
+    for (auto [button, left] : {std::pair{btnXMXX, 134}, {scGPButton1, 281}, {btn2, 428}}) {
+        button->setFixedSize(100, 40);
+        button->move(left, 144);
+    }
     connect(btnXMXX, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::btnXMXXClick));
     connect(scGPButton1, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::scGPButton1Click));
     connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmSoftSet::btn2Click));

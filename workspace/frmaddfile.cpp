@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/guarded.h"
 #include "store/datamodule.h"
+#include "ui/designedwidgets.h"
 #include "ui/uicolors.h"
 #include "workspace/bidfiles.h"
 
@@ -17,31 +18,6 @@
 TfrmAddFile* frmAddFile = nullptr;
 
 namespace {
-
-QLabel* makeLabel(QWidget* owner, const QString& name, const QString& caption, int left, int top) {
-    auto* label = new QLabel(caption, owner);
-    label->setObjectName(name);
-    label->setFont(designFont(16));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-TscGPEdit* makeEdit(QWidget* owner, const QString& name, const QRect& geometry) {
-    auto* edit = new TscGPEdit(owner, name);
-    edit->setFont(designFont(16));
-    edit->setGeometry(geometry);
-    return edit;
-}
-
-TscGPButton* makeButton(QWidget* owner, const QString& name, const QString& caption, int tag,
-                        const QRect& geometry) {
-    auto* button = new TscGPButton(owner, name, caption);
-    button->Tag = tag;
-    button->setFont(designFont(16));
-    button->setGeometry(geometry);
-    return button;
-}
 
 // A name that another file of the bid folder already has, or the bid document's fixed name:
 // storing under it would overwrite that file, and deleting the row later would remove it.
@@ -69,19 +45,31 @@ TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    lbl6 = makeLabel(this, QStringLiteral("lbl6"), QStringLiteral("导入文件："), 54, 13);
-    edtFilePath = makeEdit(this, QStringLiteral("edtFilePath"), {138, 8, 383, 40});
-    btn3 = makeButton(this, QStringLiteral("btn3"), QStringLiteral("导入"), 0, {527, 8, 71, 40});
-    lbl2 = makeLabel(this, QStringLiteral("lbl2"), QStringLiteral("文件名："), 70, 65);
-    edtFileName = makeEdit(this, QStringLiteral("edtFileName"), {138, 60, 383, 40});
-    lbl4 = makeLabel(this, QStringLiteral("lbl4"), QStringLiteral("备注："), 86, 112);
+    lbl6 = designedLabel(this, QStringLiteral("lbl6"), QStringLiteral("导入文件："));
+    lbl6->adjustSize();
+    lbl6->move(54, 13);
+    edtFilePath = designedEdit(this, QStringLiteral("edtFilePath"));
+    edtFilePath->setGeometry(138, 8, 383, 40);
+    btn3 = designedButton(this, QStringLiteral("btn3"), QStringLiteral("导入"));
+    btn3->setFixedSize(71, 40);
+    btn3->move(527, 8);
+    lbl2 = designedLabel(this, QStringLiteral("lbl2"), QStringLiteral("文件名："));
+    lbl2->adjustSize();
+    lbl2->move(70, 65);
+    edtFileName = designedEdit(this, QStringLiteral("edtFileName"));
+    edtFileName->setGeometry(138, 60, 383, 40);
+    lbl4 = designedLabel(this, QStringLiteral("lbl4"), QStringLiteral("备注："));
+    lbl4->adjustSize();
+    lbl4->move(86, 112);
     mmoBZ = new TscGPMemo(this, QStringLiteral("mmoBZ"));
     mmoBZ->setFont(designFont(14));
     mmoBZ->setGeometry(140, 113, 446, 261);
     mmoBZ->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoBZ->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoBZ->setLineWrapMode(QPlainTextEdit::NoWrap);
-    lbl1 = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("文件类型："), 54, 346);
+    lbl1 = designedLabel(this, QStringLiteral("lbl1"), QStringLiteral("文件类型："));
+    lbl1->adjustSize();
+    lbl1->move(54, 346);
     lbl1->hide();
     cbbFileType = new QComboBox(this);
     cbbFileType->setObjectName(QStringLiteral("cbbFileType"));
@@ -95,9 +83,10 @@ TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
     pnl7->setGeometry(0, 438 - 58, 625, 58);
     pnlButtons = new TPanel(pnl7, QStringLiteral("pnlButtons"));
     pnlButtons->setGeometry(625 - 284, 0, 284, 58);
-    btn2 = makeButton(pnlButtons, QStringLiteral("btn2"), QStringLiteral("保存"), 0, {18, 9, 114, 40});
-    scGPButton1 =
-        makeButton(pnlButtons, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 1, {154, 9, 114, 40});
+    btn2 = designedButton(pnlButtons, QStringLiteral("btn2"), QStringLiteral("保存"));
+    btn2->move(18, 9);
+    scGPButton1 = designedButton(pnlButtons, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 1);
+    scGPButton1->move(154, 9);
 
     connect(btn3, &QAbstractButton::clicked, this, guarded(this, &TfrmAddFile::btn3Click));
     connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmAddFile::btn2Click));

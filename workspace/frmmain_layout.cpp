@@ -6,6 +6,7 @@
 #include "platform/memtable.h"
 #include "platform/spapplication.h"
 #include "platform/tcolor.h"
+#include "ui/designedwidgets.h"
 #include "workspace/frmmain.h"
 
 #include <QGridLayout>
@@ -18,13 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TPanel* panel(QWidget* parent, const QString& name) {
-    auto* p = new TPanel(parent, name);
-    p->setBevelOuter(TPanel::bvNone);
-    p->setColor(TColor::clWhite);
-    return p;
-}
 
 QVBoxLayout* vbox(QWidget* widget, int margin = 0) {
     auto* layout = new QVBoxLayout(widget);
@@ -40,17 +34,9 @@ QHBoxLayout* hbox(QWidget* widget, int margin = 0, int spacing = 0) {
     return layout;
 }
 
-TscGPButton* button(QWidget* parent, const QString& name, const QString& caption, int tag = 0) {
-    auto* b = new TscGPButton(parent, name, caption);
-    b->Tag = tag;
-    b->setFont(designFont(16));
-    b->setFixedSize(114, 40);
-    return b;
-}
-
 // A bar of buttons aligned to the right, along the bottom of a page.
 TPanel* buttonBar(QWidget* parent, const QString& name, const QList<TscGPButton*>& buttons, int height = 52) {
-    TPanel* bar = panel(parent, name);
+    TPanel* bar = designedPanel(parent, name);
     bar->setFixedHeight(height);
     QHBoxLayout* layout = hbox(bar, 6, 8);
     layout->addStretch(1);
@@ -106,7 +92,7 @@ void TfrmMain::buildLayout() {
     setFont(designFont(14));
     resize(1184, 670);
     QVBoxLayout* root = vbox(this);
-    pnltop = panel(this, QStringLiteral("pnltop"));
+    pnltop = designedPanel(this, QStringLiteral("pnltop"));
     pnltop->setFixedHeight(117);
     root->addWidget(pnltop);
     buildTopArea(pnltop);
@@ -114,21 +100,21 @@ void TfrmMain::buildLayout() {
     auto* middle = new QWidget(this);
     root->addWidget(middle, 1);
     QHBoxLayout* columns = hbox(middle);
-    pnl17 = panel(middle, QStringLiteral("pnl17"));
+    pnl17 = designedPanel(middle, QStringLiteral("pnl17"));
     pnl17->setFixedWidth(30);
-    pnlclient = panel(middle, QStringLiteral("pnlclient"));
-    pnl1 = panel(middle, QStringLiteral("pnl1"));
+    pnlclient = designedPanel(middle, QStringLiteral("pnlclient"));
+    pnl1 = designedPanel(middle, QStringLiteral("pnl1"));
     pnl1->setFixedWidth(30);
     columns->addWidget(pnl17);
     columns->addWidget(pnlclient, 1);
     columns->addWidget(pnl1);
 
     QVBoxLayout* client = vbox(pnlclient);
-    pnl3 = panel(pnlclient, QStringLiteral("pnl3"));
+    pnl3 = designedPanel(pnlclient, QStringLiteral("pnl3"));
     pnl3->setFixedHeight(4);
-    pnltoolbar = panel(pnlclient, QStringLiteral("pnltoolbar"));
+    pnltoolbar = designedPanel(pnlclient, QStringLiteral("pnltoolbar"));
     pnltoolbar->setFixedHeight(73);
-    pnledit = panel(pnlclient, QStringLiteral("pnledit"));
+    pnledit = designedPanel(pnlclient, QStringLiteral("pnledit"));
     client->addWidget(pnl3);
     client->addWidget(pnltoolbar);
     client->addWidget(pnledit, 1);
@@ -138,14 +124,14 @@ void TfrmMain::buildLayout() {
 
 void TfrmMain::buildTopArea(TPanel* parent) {
     QVBoxLayout* layout = vbox(parent);
-    pnl4 = panel(parent, QStringLiteral("pnl4"));
+    pnl4 = designedPanel(parent, QStringLiteral("pnl4"));
     pnl4->setFixedHeight(41);
     lblPrjName = new ElidedLabel(pnl4, QStringLiteral("lblPrjName"));
     lblPrjName->setAlignment(Qt::AlignCenter);
     lblPrjName->setFont(designFont(19));
     vbox(pnl4)->addWidget(lblPrjName);
 
-    pnl5 = panel(parent, QStringLiteral("pnl5"));
+    pnl5 = designedPanel(parent, QStringLiteral("pnl5"));
     pnl5->setFixedHeight(50);
     pnl5->setFocusPolicy(Qt::StrongFocus);
     QHBoxLayout* bar = hbox(pnl5, 0, 6);
@@ -216,7 +202,7 @@ void TfrmMain::buildPages(TPanel* parent) {
          {QStringLiteral("pnledit_XMXX"), QStringLiteral("pnledit_ZBWJ"), QStringLiteral("pnledit_ZBWJFJ"),
           QStringLiteral("pnledit_TBWJ"), QStringLiteral("pnledit_TBWJFJ"), QStringLiteral("pnledit_KBYLB"),
           QStringLiteral("pnledit_SCTBWJ")}) {
-        TPanel* page = panel(parent, name);
+        TPanel* page = designedPanel(parent, name);
         page->hide();
         stack->addWidget(page, 0, 0);
         m_pages.append(page);
@@ -232,7 +218,7 @@ void TfrmMain::buildPages(TPanel* parent) {
     // Section 1: the project-information form, and the bar of its save that nothing shows.
     QVBoxLayout* xmxx = vbox(pnledit_XMXX);
     scrlbx1 = new TcxScrollBox(pnledit_XMXX, QStringLiteral("scrlbx1"));
-    btn14 = button(nullptr, QStringLiteral("btn14"), QStringLiteral("保存"));
+    btn14 = designedButton(nullptr, QStringLiteral("btn14"), QStringLiteral("保存"));
     pnl16 = buttonBar(pnledit_XMXX, QStringLiteral("pnl16"), {btn14});
     pnl16->hide();
     xmxx->addWidget(scrlbx1, 1);
@@ -255,27 +241,27 @@ void TfrmMain::buildPages(TPanel* parent) {
 void TfrmMain::buildFileListPages() {
     // Section 3: the tender-side files.
     QVBoxLayout* zb = vbox(pnledit_ZBWJFJ);
-    pnl7 = panel(pnledit_ZBWJFJ, QStringLiteral("pnl7"));
+    pnl7 = designedPanel(pnledit_ZBWJFJ, QStringLiteral("pnl7"));
     MemTableEhZBFile = table(this, QStringLiteral("MemTableEhZBFile"), kFileColumns);
     QList<Column> tenderColumns = kFileColumns;
     cxgrdbtblvw1 = grid(pnl7, QStringLiteral("cxGrid1"), QStringLiteral("cxgrdbtblvw1"), MemTableEhZBFile,
                         tenderColumns, &cxGrid1);
-    btn3 = button(nullptr, QStringLiteral("btn3"), QStringLiteral("导出"));
-    btn4 = button(nullptr, QStringLiteral("btn4"), QStringLiteral("打开"));
+    btn3 = designedButton(nullptr, QStringLiteral("btn3"), QStringLiteral("导出"));
+    btn4 = designedButton(nullptr, QStringLiteral("btn4"), QStringLiteral("打开"));
     pnl6 = buttonBar(pnledit_ZBWJFJ, QStringLiteral("pnl6"), {btn3, btn4});
     zb->addWidget(pnl7, 1);
     zb->addWidget(pnl6);
 
     // Section 5: the bid-side attachments.
     QVBoxLayout* tb = vbox(pnledit_TBWJFJ);
-    pnl12 = panel(pnledit_TBWJFJ, QStringLiteral("pnl12"));
+    pnl12 = designedPanel(pnledit_TBWJFJ, QStringLiteral("pnl12"));
     MemTableEhMTFile = table(this, QStringLiteral("MemTableEhMTFile"), kFileColumns);
     cxgrdbtblvwGrid4DBTableView1 =
         grid(pnl12, QStringLiteral("cxGrid4"), QStringLiteral("cxgrdbtblvwGrid4DBTableView1"),
              MemTableEhMTFile, kFileColumns, &cxGrid4);
-    btn11 = button(nullptr, QStringLiteral("btn11"), QStringLiteral("新增"));
-    btn10 = button(nullptr, QStringLiteral("btn10"), QStringLiteral("删除"), 2);
-    btn1 = button(nullptr, QStringLiteral("btn1"), QStringLiteral("打开"));
+    btn11 = designedButton(nullptr, QStringLiteral("btn11"), QStringLiteral("新增"));
+    btn10 = designedButton(nullptr, QStringLiteral("btn10"), QStringLiteral("删除"), 2);
+    btn1 = designedButton(nullptr, QStringLiteral("btn1"), QStringLiteral("打开"));
     pnl13 = buttonBar(pnledit_TBWJFJ, QStringLiteral("pnl13"), {btn11, btn10, btn1});
     tb->addWidget(pnl12, 1);
     tb->addWidget(pnl13);
@@ -286,7 +272,7 @@ void TfrmMain::buildFileListPages() {
 
 void TfrmMain::buildBidDocumentPage() {
     QHBoxLayout* page = hbox(pnledit_TBWJ);
-    pnl8 = panel(pnledit_TBWJ, QStringLiteral("pnl8"));
+    pnl8 = designedPanel(pnledit_TBWJ, QStringLiteral("pnl8"));
     pnl8->setFixedWidth(385);
     QVBoxLayout* left = vbox(pnl8, 4);
     left->setSpacing(6);
@@ -300,7 +286,7 @@ void TfrmMain::buildBidDocumentPage() {
     scLabel1->setText(QStringLiteral("<a href=\"import\">导入投标文件</a>"));
     scLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     scLabel1->setCursor(Qt::PointingHandCursor);
-    btn5 = button(pnl8, QStringLiteral("btn5"), QStringLiteral("导入投标文件"));
+    btn5 = designedButton(pnl8, QStringLiteral("btn5"), QStringLiteral("导入投标文件"));
     btn5->hide();
     edtTBFileName = new TscGPEdit(pnl8, QStringLiteral("edtTBFileName"));
     edtFilePath = new TscGPEdit(pnl8, QStringLiteral("edtFilePath"));
@@ -314,16 +300,16 @@ void TfrmMain::buildBidDocumentPage() {
     left->addLayout(importRow);
 
     auto* linkRow = new QHBoxLayout;
-    btn8 = button(pnl8, QStringLiteral("btn8"), QStringLiteral("关联"));
-    btn7 = button(pnl8, QStringLiteral("btn7"), QStringLiteral("取消关联"));
-    btn6 = button(pnl8, QStringLiteral("btn6"), QStringLiteral("跳转"));
+    btn8 = designedButton(pnl8, QStringLiteral("btn8"), QStringLiteral("关联"));
+    btn7 = designedButton(pnl8, QStringLiteral("btn7"), QStringLiteral("取消关联"));
+    btn6 = designedButton(pnl8, QStringLiteral("btn6"), QStringLiteral("跳转"));
     for (TscGPButton* b : {btn8, btn7, btn6}) {
         b->setFixedWidth(115);
         linkRow->addWidget(b);
     }
     left->addLayout(linkRow);
 
-    auto* gridPanel = panel(pnl8, QStringLiteral("pnl9"));
+    auto* gridPanel = designedPanel(pnl8, QStringLiteral("pnl9"));
     const QList<Column> sigColumns = {{QStringLiteral("type"), QStringLiteral("类型"), 100},
                                       {QStringLiteral("Element"), QStringLiteral("评审项"), 180},
                                       {QStringLiteral("Location"), QStringLiteral("页码"), 103}};
@@ -340,19 +326,19 @@ void TfrmMain::buildBidDocumentPage() {
 
 void TfrmMain::buildGeneratePage() {
     QVBoxLayout* page = vbox(pnledit_SCTBWJ);
-    pnl15 = panel(pnledit_SCTBWJ, QStringLiteral("pnl15"));
+    pnl15 = designedPanel(pnledit_SCTBWJ, QStringLiteral("pnl15"));
     pnl15->setFixedHeight(47);
     QHBoxLayout* strip = hbox(pnl15, 3, 8);
-    btnyl = button(pnl15, QStringLiteral("btnyl"), QStringLiteral("预览"));
-    btnsc = button(pnl15, QStringLiteral("btnsc"), QStringLiteral("生成"));
+    btnyl = designedButton(pnl15, QStringLiteral("btnyl"), QStringLiteral("预览"));
+    btnsc = designedButton(pnl15, QStringLiteral("btnsc"), QStringLiteral("生成"));
     strip->addWidget(btnyl);
     strip->addWidget(btnsc);
     strip->addStretch(1);
 
-    pnlyulan = panel(pnledit_SCTBWJ, QStringLiteral("pnlyulan"));
+    pnlyulan = designedPanel(pnledit_SCTBWJ, QStringLiteral("pnlyulan"));
     SPApplication3 = new TSPApplication(pnlyulan, QStringLiteral("SPApplication3"));
     vbox(pnlyulan)->addWidget(SPApplication3);
-    pnltishi = panel(pnledit_SCTBWJ, QStringLiteral("pnltishi"));
+    pnltishi = designedPanel(pnledit_SCTBWJ, QStringLiteral("pnltishi"));
     redtDB = new QTextEdit(pnltishi);
     redtDB->setObjectName(QStringLiteral("redtDB"));
     redtDB->setReadOnly(true);

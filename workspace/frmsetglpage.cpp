@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/guarded.h"
 #include "platform/tcolor.h"
+#include "ui/designedwidgets.h"
 #include "ui/uicolors.h"
 
 #include <QKeyEvent>
@@ -12,18 +13,6 @@
 #include <QRegularExpressionValidator>
 
 TfrmSetGLPage* frmSetGLPage = nullptr;
-
-namespace {
-
-TscGPButton* barButton(QWidget* parent, const QString& name, const QString& caption, int left, int tag) {
-    auto* b = new TscGPButton(parent, name, caption);
-    b->Tag = tag;
-    b->setFont(designFont(16));
-    b->setGeometry(left, 5, 114, 40);
-    return b;
-}
-
-} // namespace
 
 TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmSetGLPage"));
@@ -59,8 +48,10 @@ TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
     pnl2->setBevelOuter(TPanel::bvNone);
     pnl2->setColor(TColor::clWhite);
     pnl2->setGeometry(0, 112, 524, 51);
-    btn2 = barButton(pnl2, QStringLiteral("btn2"), QStringLiteral("保存"), 276, 0);
-    scGPButton1 = barButton(pnl2, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 400, 1);
+    btn2 = designedButton(pnl2, QStringLiteral("btn2"), QStringLiteral("保存"));
+    btn2->move(276, 5);
+    scGPButton1 = designedButton(pnl2, QStringLiteral("scGPButton1"), QStringLiteral("关闭"), 1);
+    scGPButton1->move(400, 5);
     connect(btn2, &QAbstractButton::clicked, this, guarded(this, &TfrmSetGLPage::btn2Click));
     connect(scGPButton1, &QAbstractButton::clicked, this, guarded(this, &TfrmSetGLPage::scGPButton1Click));
     frmSetGLPage = this;

@@ -11,6 +11,7 @@
 #include "platform/spdocument.h"
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
+#include "ui/designedwidgets.h"
 #include "workspace/frmsetglpage.h"
 #include "workspace/reviewitems.h"
 
@@ -24,20 +25,6 @@
 TfrmSignature* frmSignature = nullptr;
 
 namespace {
-
-TPanel* panel(QWidget* parent, const QString& name) {
-    auto* p = new TPanel(parent, name);
-    p->setBevelOuter(TPanel::bvNone);
-    p->setColor(TColor::clWhite);
-    return p;
-}
-
-TscGPButton* barButton(QWidget* parent, const QString& name, const QString& caption) {
-    auto* b = new TscGPButton(parent, name, caption);
-    b->setFont(designFont(14));
-    b->setFixedSize(129, 35);
-    return b;
-}
 
 QString field(const TMemTableEh* table, int row, const QString& name) {
     return table->value(row, name).toString();
@@ -74,14 +61,14 @@ void TfrmSignature::buildLayout() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    pnl1 = panel(this, QStringLiteral("pnl1"));
+    pnl1 = designedPanel(this, QStringLiteral("pnl1"));
     pnl1->setFixedWidth(385);
     auto* left = new QVBoxLayout(pnl1);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
 
     // The file selector stays hidden: the grid begins at the top.
-    pnl3 = panel(pnl1, QStringLiteral("pnl3"));
+    pnl3 = designedPanel(pnl1, QStringLiteral("pnl3"));
     pnl3->setFixedHeight(57);
     auto* selector = new QHBoxLayout(pnl3);
     selector->setContentsMargins(8, 8, 8, 8);
@@ -93,7 +80,7 @@ void TfrmSignature::buildLayout() {
     pnl3->hide();
     left->addWidget(pnl3);
 
-    pnl2 = panel(pnl1, QStringLiteral("pnl2"));
+    pnl2 = designedPanel(pnl1, QStringLiteral("pnl2"));
     auto* gridBox = new QVBoxLayout(pnl2);
     gridBox->setContentsMargins(0, 0, 0, 0);
     MemTableEhMTFile = new TMemTableEh(this, QStringLiteral("MemTableEhMTFile"),
@@ -113,15 +100,17 @@ void TfrmSignature::buildLayout() {
     gridBox->addWidget(cxGrid1);
     left->addWidget(pnl2, 1);
 
-    pnl4 = panel(pnl1, QStringLiteral("pnl4"));
+    pnl4 = designedPanel(pnl1, QStringLiteral("pnl4"));
     pnl4->setFixedHeight(41);
     auto* bar = new QHBoxLayout(pnl4);
     bar->setContentsMargins(0, 3, 0, 3);
     bar->setSpacing(0);
     bar->addStretch(1);
-    btn3 = barButton(pnl4, QStringLiteral("btn3"), QStringLiteral("关联"));
-    btn2 = barButton(pnl4, QStringLiteral("btn2"), QStringLiteral("取消关联"));
-    btn1 = barButton(pnl4, QStringLiteral("btn1"), QStringLiteral("跳转"));
+    btn3 = designedButton(pnl4, QStringLiteral("btn3"), QStringLiteral("关联"), 0, 14);
+    btn2 = designedButton(pnl4, QStringLiteral("btn2"), QStringLiteral("取消关联"), 0, 14);
+    btn1 = designedButton(pnl4, QStringLiteral("btn1"), QStringLiteral("跳转"), 0, 14);
+    for (TscGPButton* button : {btn3, btn2, btn1})
+        button->setFixedSize(129, 35);
     for (TscGPButton* b : {btn3, btn2, btn1})
         bar->addWidget(b);
     left->addWidget(pnl4);

@@ -45,6 +45,12 @@ inline void createProject(const QString& name, const TenderPackage& tender = Ten
     bPrjChanged = false;
 }
 
+// A fixture statement on the working database; a failure stops the test.
+inline void store(const QString& sql, const SqlParams& params) {
+    if (!DM->ExcSQL(sql, params))
+        throw std::runtime_error("fixture statement failed: " + sql.toStdString());
+}
+
 // The bid document's row and file (5 pages), sealed on page 2 when asked.
 inline QString importBidDocument(bool sealed) {
     const QString stored = bidStoredPath(sCurPrjName);
@@ -55,9 +61,9 @@ inline QString importBidDocument(bool sealed) {
     if (sealed)
         PdfSeals::writeSealed(path, path, {{1, QPointF(200, 300), 100}},
                               QImage(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png")));
-    DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
-                              "values (?,1,?,4,?,'')"),
-               {sCurPrjName, kBidFileName, stored});
+    store(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                         "values (?,1,?,4,?,'')"),
+          {sCurPrjName, kBidFileName, stored});
     return path;
 }
 
@@ -65,17 +71,17 @@ inline void addAttachment() {
     const QString stored =
         QStringLiteral("Project\\") + sCurPrjName + QStringLiteral("\\TBFile\\File\\") + kAttachmentName;
     writeTestFile(ProgramFolder::file(stored), makePdf(QStringLiteral("资质"), {QStringLiteral("营业执照")}));
-    DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
-                              "values (?,1,?,5,?,?)"),
-               {sCurPrjName, kAttachmentName, stored, QStringLiteral("供应商's 附件")});
+    store(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
+                         "values (?,1,?,5,?,?)"),
+          {sCurPrjName, kAttachmentName, stored, QStringLiteral("供应商's 附件")});
 }
 
 // Every bid-opening field filled; the bid-price field with price.
 inline void fillBidOpening(const QString& price = QStringLiteral("1250.50")) {
-    DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=?"),
-               {QStringLiteral("华康's 医疗"), sCurPrjName});
-    DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and IsTBBJ=1"),
-               {price, sCurPrjName});
+    store(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=?"),
+          {QStringLiteral("华康's 医疗"), sCurPrjName});
+    store(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and IsTBBJ=1"),
+          {price, sCurPrjName});
 }
 
 // A complete, sealed bid.

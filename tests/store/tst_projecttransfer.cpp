@@ -115,7 +115,7 @@ void makeProject(ProgramFixture& fx, const QString& name, const QString& package
     fx.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/投标文件_标准.pdf"),
                  makePdf(QStringLiteral("投标文件"), {name}));
     QVERIFY(
-        QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName='Col1'"),
+        DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName='Col1'"),
                    {QStringLiteral("1680000.00"), name}));
     QVERIFY(DM->ExcSQL(QStringLiteral("update tPassReview set Location='3,4' where PrjName=?"), {name}));
     QVERIFY(DM->ExcSQL(
@@ -125,9 +125,7 @@ void makeProject(ProgramFixture& fx, const QString& name, const QString& package
 
 void selectName(TfrmPrjInfo& w, const QString& name) {
     QAbstractItemModel* model = w.cxgrdbtblvwGrid1DBTableView1->model();
-    for (int r = 0)
-        ;
-    r < model->rowCount(); ++r)
+    for (int r = 0; r < model->rowCount(); ++r)
         if (model->index(r, 0).data().toString() == name)
             return w.cxgrdbtblvwGrid1DBTableView1->selectRow(r);
     QFAIL("project not listed");

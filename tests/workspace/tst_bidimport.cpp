@@ -100,7 +100,7 @@ private Q_SLOTS:
                                               "values (?,'资格','营业执照','1,2')"),
                                {project}));
             QVERIFY(
-                QVERIFY(DM->ExcSQL(QStringLiteral("insert into tScoringReview (PrjName,pfType,pfElement,Location) "
+                DM->ExcSQL(QStringLiteral("insert into tScoringReview (PrjName,pfType,pfElement,Location) "
                                           "values (?,'技术','方案','3')"),
                            {project}));
         }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             if (frmWaitForm) {
-                shownText = frmWaitForm->lbl1->text());
+                shownText = frmWaitForm->lbl1->text();
                 shown = frmWaitForm->isVisible();
                 frameIndex = qMax(frameIndex, frmWaitForm->iImgIndex);
             }
