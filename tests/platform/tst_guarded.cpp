@@ -35,8 +35,9 @@ private Q_SLOTS:
         button.click(); // emitted directly, outside any event the application's handler would see
         QVERIFY(laterRan);
         QCOMPARE(scriptedDialogs().shown.size(), 1);
-        QCOMPARE(scriptedDialogs().shown[0].text,
-                 memberFunction ? QStringLiteral("项目名称不能为空") : QStringLiteral("disk full"));
+        QCOMPARE(scriptedDialogs().shown[0].text, memberFunction
+                                                      ? QStringLiteral("项目名称不能为空")
+                                                      : QStringLiteral("操作未能完成（disk full）"));
         QCOMPARE(scriptedDialogs().shown[0].icon, MsgIcon::Error);
     }
 
