@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <langinfo.h>
 #include <vector>
 
@@ -210,43 +211,12 @@ QString safeMemberPath(const QString& name) {
     return parts.join(QLatin1Char('/'));
 }
 
-bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
-             const MemberFilter& filter) {
-    ensureUtf8Locale();
+namespace {
 
-    // First pass: check every member before anything is written, also against links that the
-    // target folder already holds.
-    const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
-    {
-        Reader reader;
-        if (!reader.open(archivePath, error))
-            return false;
-        archive_entry* entry = nullptr;
-        for (;;) {
-            const int r = reader.next(&entry, error);
-            if (r < 0)
-                return false;
-            if (r == 0)
-                break;
-            const QString path = checkedMember(entry, error);
-            if (path.isEmpty())
-                return false;
-            if (!existingRoot.isEmpty() && (!filter || path == QStringLiteral(".") || filter(path)) &&
-                passesExistingLink(existingRoot, path, archive_entry_filetype(entry) == AE_IFDIR)) {
-                setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
-                return false;
-            }
-            archive_read_data_skip(reader.handle());
-        }
-    }
-
-    if (!QDir().mkpath(targetFolder)) {
-        setError(error, QStringLiteral("无法创建文件夹：") + targetFolder);
-        return false;
-    }
-    const QString root = QFileInfo(targetFolder).canonicalFilePath();
-    QString checkedFolder; // the last folder found inside the target
-
+// Reads the archive's members in order, each with its checked path, until visit returns false (with
+// its error set) or the archive ends (true).
+bool forEachMember(const QString& archivePath, QString* error,
+                   const std::function<bool(archive*, archive_entry*, const QString&)>& visit) {
     Reader reader;
     if (!reader.open(archivePath, error))
         return false;
@@ -258,11 +228,44 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
         if (r == 0)
             return true;
         const QString path = checkedMember(entry, error);
-        if (path.isEmpty())
+        if (path.isEmpty() || !visit(reader.handle(), entry, path))
             return false;
+    }
+}
+
+} // namespace
+
+bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
+             const MemberFilter& filter) {
+    ensureUtf8Locale();
+
+    // First pass: check every member before anything is written, also against links that the
+    // target folder already holds.
+    const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
+    const bool checked =
+        forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
+            if (!existingRoot.isEmpty() && (!filter || path == QStringLiteral(".") || filter(path)) &&
+                passesExistingLink(existingRoot, path, archive_entry_filetype(entry) == AE_IFDIR)) {
+                setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
+                return false;
+            }
+            archive_read_data_skip(a);
+            return true;
+        });
+    if (!checked)
+        return false;
+
+    if (!QDir().mkpath(targetFolder)) {
+        setError(error, QStringLiteral("无法创建文件夹：") + targetFolder);
+        return false;
+    }
+    const QString root = QFileInfo(targetFolder).canonicalFilePath();
+    QString checkedFolder; // the last folder found inside the target
+
+    return forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
         if (path == QStringLiteral(".") || (filter && !filter(path))) {
-            archive_read_data_skip(reader.handle());
-            continue;
+            archive_read_data_skip(a);
+            return true;
         }
         const QString target = root + QLatin1Char('/') + path;
         const bool isFolder = archive_entry_filetype(entry) == AE_IFDIR;
@@ -284,14 +287,13 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
             checkedFolder = folder;
         }
         if (isFolder) {
-            archive_read_data_skip(reader.handle());
-            continue;
+            archive_read_data_skip(a);
+            return true;
         }
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
-        if (!writeMember(reader.handle(), entry, target, error))
-            return false;
-    }
+        return writeMember(a, entry, target, error);
+    });
 }
 
 struct ZipWriter::Handle {
