@@ -1,5 +1,6 @@
 #include "package/machineinfo.h"
 
+#include "package/packagesettings.h"
 #include "platform/machineid.h"
 #include "store/datamodule.h"
 
@@ -55,7 +56,7 @@ QString hexByte(int value) {
 QString EncryptStr(const QString& S, const QString& key, int startByte) {
     if (S.isEmpty())
         return {};
-    const QString k = key.isEmpty() ? kEncryptStrDefaultKey : key;
+    const QString k = key.isEmpty() ? scramblerDefaultKey() : key;
     int b = startByte;
     QString out = hexByte(b);
     qsizetype position = 0; // runs 1, 2, ..., length, 1, 2, ...
@@ -74,9 +75,10 @@ QString EncryptStr(const QString& S, const QString& key) {
 
 bool storeMachineInfo() {
     const QString mac = GetMacAddress();
-    const QString jmmac = EncryptStr(mac, kMachineInfoKey);
+    const QString key = machineInfoKey();
+    const QString jmmac = EncryptStr(mac, key);
     const QString ide = GetIDE();
-    const QString jmide = EncryptStr(ide, kMachineInfoKey);
+    const QString jmide = EncryptStr(ide, key);
     std::ignore =
         DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set Mac=?,JMMac=?,IDE=?,JMIDE=? where PrjName=?"),
                    {mac, jmmac, ide, jmide, sCurPrjName});

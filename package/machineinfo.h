@@ -6,11 +6,6 @@
 // Identifiers of the machine on which a bid is generated, and the keyed scrambler that the buyer's
 // tool reads them with.
 
-// The key with which the identifiers are scrambled for the package.
-inline const QString kMachineInfoKey = QStringLiteral("tavolimerk");
-// The key EncryptStr uses when it is given none.
-inline const QString kEncryptStrDefaultKey = QStringLiteral("QorvexMint");
-
 // Address of the last network adapter that has one, "00-1A-2B-3C-4D-5E"; empty when none has.
 QString GetMacAddress();
 // Serial of the system volume as exactly eight upper-case hexadecimal digits; empty when unknown.
@@ -23,7 +18,8 @@ QString GetCPUIDStr();
 QString GetIDE();
 
 // S scrambled under key: a random start byte, then one byte per UTF-16 unit of S, each as upper-case
-// hexadecimal of at least two digits. Empty when S is empty; an empty key means the default key.
+// hexadecimal of at least two digits. Empty when S is empty; an empty key means the default key of
+// the settings (scramblerDefaultKey).
 QString EncryptStr(const QString& S, const QString& key);
 // The same with a given start byte (0 to 255).
 QString EncryptStr(const QString& S, const QString& key, int startByte);
@@ -33,6 +29,7 @@ QString formatMacAddress(const QByteArray& sixBytes);
 QString formatVolumeSerial(quint32 serial);
 qint32 cpuIdValue(quint32 eax, quint32 ebx, quint32 ecx, quint32 edx);
 
-// Computes the four identifiers and stores them in the open project's row of tPrjBaseInfo. A failed
+// Computes the four identifiers, scrambled with machineInfoKey(), and stores them in the open
+// project's row of tPrjBaseInfo. A failed
 // update is logged by the data module and otherwise ignored; always true.
 bool storeMachineInfo();

@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-// The password of the bid package, which the buyer's tool opens it with. It comes from the key
-// Password of section Package in the settings file, read once when a package is first written;
-// without it the password agreed with the buyer's tool applies. It is never logged.
+// Secrets shared with the buyer's tool, from section Package of the settings file, read once on first
+// use; a missing or empty key leaves the value agreed with the buyer's tool. None of them is logged.
+
+// The password of the bid package (key Password).
 QByteArray bidPackagePassword();
+// The key the machine identifiers are scrambled with for the package (key MachineKey).
+QString machineInfoKey();
+// The key EncryptStr uses when it is given none (key ScramblerKey).
+QString scramblerDefaultKey();
 
 // Reads the section from the given settings file (used on first use and by tests).
 void loadPackageSettings(const QString& path);

@@ -1,6 +1,7 @@
 // Machine identifiers and the keyed scrambler the buyer's tool reads them with.
 
 #include "package/machineinfo.h"
+#include "package/packagesettings.h"
 #include "platform/machineid.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
@@ -12,10 +13,17 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+namespace {
+// The key the buyer's tool reads the identifiers with when the settings name none.
+const QString kDefaultKey = QStringLiteral("tavolimerk");
+} // namespace
+
 class TestMachineInfo : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { loadPackageSettings(QString()); }
+
     void scramblesKnownInputs_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("key");
@@ -47,13 +55,13 @@ private Q_SLOTS:
         const QString mac = QStringLiteral("00-1A-2B-3C-4D-5E");
         QSet<QString> seen;
         for (int i = 0; i < 64; ++i) {
-            const QString text = EncryptStr(mac, kMachineInfoKey);
+            const QString text = EncryptStr(mac, kDefaultKey);
             QCOMPARE(text.size(), 36);
-            QCOMPARE(text, EncryptStr(mac, kMachineInfoKey, text.left(2).toInt(nullptr, 16)));
+            QCOMPARE(text, EncryptStr(mac, kDefaultKey, text.left(2).toInt(nullptr, 16)));
             seen.insert(text);
         }
         QVERIFY(seen.size() > 1);
-        QVERIFY(EncryptStr(QString(), kMachineInfoKey).isEmpty());
+        QVERIFY(EncryptStr(QString(), kDefaultKey).isEmpty());
     }
 
     void identifierForms() {
@@ -114,8 +122,27 @@ private Q_SLOTS:
         QCOMPARE(rows[0][1], GetMacAddress());
         QCOMPARE(rows[0][3], GetIDE());
         QCOMPARE(rows[0][4].size(), 2 + 2 * rows[0][3].size());
-        QCOMPARE(rows[0][4], EncryptStr(rows[0][3], kMachineInfoKey, rows[0][4].left(2).toInt(nullptr, 16)));
+        QCOMPARE(rows[0][4], EncryptStr(rows[0][3], kDefaultKey, rows[0][4].left(2).toInt(nullptr, 16)));
         QCOMPARE(rows[1], (QStringList{QStringLiteral("其他项目"), "", "", "", ""}));
+    }
+
+    // Both keys come from the settings.
+    void keysFromSettings() {
+        ProgramFixture program;
+        program.writeFile(QStringLiteral("Velmorant.ini"),
+                          QByteArray("[Package]\r\nMachineKey=Kx7-other\r\nScramblerKey=Dflt-9z\r\n"));
+        loadPackageSettings(program.file(QStringLiteral("Velmorant.ini")));
+        QCOMPARE(EncryptStr(QStringLiteral("AB"), QString(), 0),
+                 EncryptStr(QStringLiteral("AB"), "Dflt-9z", 0));
+        QVERIFY(EncryptStr(QStringLiteral("AB"), QString(), 0) !=
+                EncryptStr(QStringLiteral("AB"), "QorvexMint", 0));
+
+        sCurPrjName = QStringLiteral("项目");
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPrjBaseInfo(PrjName) values (?)"), {sCurPrjName}));
+        QVERIFY(storeMachineInfo());
+        const QList<QStringList> rows = dbRows(program.file(QStringLiteral("DB/SSTBBase.db")),
+                                               QStringLiteral("select IDE,JMIDE from tPrjBaseInfo"));
+        QCOMPARE(rows[0][1], EncryptStr(rows[0][0], "Kx7-other", rows[0][1].left(2).toInt(nullptr, 16)));
     }
 };
 

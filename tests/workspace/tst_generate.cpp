@@ -145,7 +145,7 @@ private Q_SLOTS:
         for (int plain : {0, 2}) {
             const QString& scrambled = ids[0][plain + 1];
             QCOMPARE(scrambled,
-                     EncryptStr(ids[0][plain], kMachineInfoKey, scrambled.left(2).toInt(nullptr, 16)));
+                     EncryptStr(ids[0][plain], machineInfoKey(), scrambled.left(2).toInt(nullptr, 16)));
         }
     }
 
