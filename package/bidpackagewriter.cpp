@@ -2,16 +2,14 @@
 
 #include "package/packagesettings.h"
 #include "platform/apperror.h"
+#include "platform/filebeside.h"
 #include "platform/ziparchive.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
 #include "store/stagingdatabase.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -47,38 +45,23 @@ const StagingContent& packageContent() {
     return content;
 }
 
-// Removes the listed files when the writer ends, however it ends.
-class IntermediateFiles {
-public:
-    explicit IntermediateFiles(QStringList paths) : m_paths(std::move(paths)) {}
-    ~IntermediateFiles() {
-        for (const QString& path : m_paths)
-            QFile::remove(path);
-    }
-    IntermediateFiles(const IntermediateFiles&) = delete;
-    IntermediateFiles& operator=(const IntermediateFiles&) = delete;
-
-private:
-    QStringList m_paths;
-};
-
-// Zips the two members under the package password into a file beside the package, then renames it
-// over the package.
+// Zips the two members under the package password into a new file beside the package, then renames
+// it over the package.
 void writePackage(const QString& packagePath, const QString& sskPath, const QString& sigInfoPath) {
-    const QFileInfo target(packagePath);
-    const QString part =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    IntermediateFiles partFile({part});
+    FileBeside part(packagePath);
+    if (!part.isOpen())
+        throw AppError(QStringLiteral("无法写入文件：") + packagePath);
     ZipArchive::ZipWriter::Options options;
     options.compressionLevel = kPackageCompressionLevel;
     options.passphrase = bidPackagePassword();
     {
         ZipArchive::ZipWriter writer(options);
-        if (!writer.open(part) || !writer.addFile(sskPath, QFileInfo(sskPath).fileName()) ||
+        if (!writer.open(part.path(), part.handle()) ||
+            !writer.addFile(sskPath, QFileInfo(sskPath).fileName()) ||
             !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
             throw AppError(writer.errorString());
     }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(packagePath).constData()) != 0)
+    if (!part.commit())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
 }
 
@@ -102,16 +85,17 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
             sMsg = kPackageFailed;
             return -1;
         }
-        const QString ssgPath = withExtension(packagePath, QStringLiteral(".SSG"));
-        const QString sskPath = withExtension(packagePath, QStringLiteral(".SSK"));
-        // The signature information waits in a folder of its own, never beside the user's files.
+        // The intermediate files live in a private folder of their own, removed at every end: named
+        // after the package, they can never be the package itself, whatever its extension.
         QTemporaryDir work;
         if (!work.isValid()) {
             sMsg = kPackageFailed;
             return -1;
         }
+        const QString base = withExtension(QFileInfo(packagePath).fileName(), QString());
+        const QString ssgPath = work.filePath(base + QStringLiteral(".SSG"));
+        const QString sskPath = work.filePath(base + QStringLiteral(".SSK"));
         const QString sigInfoPath = work.filePath(kSigInfoName);
-        const IntermediateFiles intermediates({ssgPath, sskPath, sigInfoPath});
         if (!EncryptBidFile(ssgPath, sskPath, sigInfoPath, sMsg, owner))
             return -1;
         writePackage(packagePath, sskPath, sigInfoPath);

@@ -1,28 +1,47 @@
 #include "platform/filecopy.h"
 
+#include "platform/filebeside.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
+
+constexpr qint64 kCopyBlock = 1 << 20;
+
 bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+bool copyData(QFile& in, QFile& out) {
+    QByteArray block(kCopyBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(block.data(), kCopyBlock);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return out.flush();
+        if (out.write(block.constData(), n) != n)
+            return false;
+    }
+}
+
 } // namespace
 
 bool copyFileReplacing(const QString& source, const QString& target) {
-    const QFileInfo info(target);
-    const QString part =
-        info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
-    QFile::remove(part);
-    // QFile::copy streams the data (or clones it where the file system can).
-    if (!QFile::copy(source, part))
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    if (!renameOver(part, target)) {
-        QFile::remove(part);
+    FileBeside part(target);
+    if (!part.isOpen())
         return false;
+    {
+        QFile out;
+        if (!out.open(part.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+            !copyData(in, out))
+            return false;
     }
-    return true;
+    return part.commit();
 }
 
 bool moveFileReplacing(const QString& source, const QString& target) {

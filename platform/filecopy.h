@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Copies a file over the target: written beside the target and renamed over it, so the target is
-// either the old file or the complete copy. False when the copy could not be made.
+// Copies a file over the target: written into a new file beside the target (FileBeside) and renamed
+// over it, so the target is either the old file or the complete copy. False when the copy could not
+// be made.
 bool copyFileReplacing(const QString& source, const QString& target);
 
 // Moves a file over the target (a rename, or a copy and delete across file systems).

@@ -1,5 +1,6 @@
 #include "platform/ziparchive.h"
 
+#include "platform/filebeside.h"
 #include "platform/textcodec.h"
 #include "platform/zipnameflag.h"
 
@@ -323,6 +324,10 @@ bool ZipWriter::fail(const QString& what) {
 }
 
 bool ZipWriter::open(const QString& archivePath) {
+    return open(archivePath, -1);
+}
+
+bool ZipWriter::open(const QString& archivePath, int fd) {
     ensureUtf8Locale();
     m_error.clear();
     m_handle = std::make_unique<Handle>();
@@ -348,7 +353,9 @@ bool ZipWriter::open(const QString& archivePath) {
     // No padding of the last block: the file ends with the central directory.
     if (archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK)
         return fail(QStringLiteral("无法创建压缩文件"));
-    if (archive_write_open_filename(a, QFile::encodeName(archivePath).constData()) != ARCHIVE_OK)
+    const int opened = fd >= 0 ? archive_write_open_fd(a, fd)
+                               : archive_write_open_filename(a, QFile::encodeName(archivePath).constData());
+    if (opened != ARCHIVE_OK)
         return fail(QStringLiteral("无法创建压缩文件：") + archivePath);
     m_handle->buffer.resize(static_cast<size_t>(kCopyBlock));
     m_handle->path = QFileInfo(archivePath).absoluteFilePath();
@@ -430,24 +437,24 @@ bool ZipWriter::close() {
 
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error,
                const ZipWriter::Options& options) {
-    const QFileInfo target(archivePath);
-    const QString part =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part");
-    bool ok = false;
+    FileBeside part(archivePath);
+    if (!part.isOpen()) {
+        setError(error, QStringLiteral("无法创建压缩文件：") + archivePath);
+        return false;
+    }
     {
         ZipWriter writer(options);
-        ok = writer.open(part) && writer.addFolderContents(folder) && writer.close();
-        if (!ok)
+        if (!writer.open(part.path(), part.handle()) || !writer.addFolderContents(folder) ||
+            !writer.close()) {
             setError(error, writer.errorString());
+            return false;
+        }
     }
-    if (ok &&
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(archivePath).constData()) != 0) {
+    if (!part.commit()) {
         setError(error, QStringLiteral("无法写入文件：") + archivePath);
-        ok = false;
+        return false;
     }
-    if (!ok)
-        QFile::remove(part);
-    return ok;
+    return true;
 }
 
 } // namespace ZipArchive

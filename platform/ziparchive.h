@@ -48,6 +48,8 @@ public:
 
     // Creates (or truncates) the archive file.
     bool open(const QString& archivePath);
+    // Writes the archive into a file already open for writing (fd stays open; archivePath names it).
+    bool open(const QString& archivePath, int fd);
     // Adds one file under the given member name ('/' separators).
     bool addFile(const QString& sourcePath, const QString& memberName);
     // Adds every file below the folder, in all sub-folders, named by its path relative to the folder.
@@ -67,8 +69,9 @@ private:
     QString m_error;
 };
 
-// Zips the folder's contents into archivePath. The archive is written beside the target and renamed
-// over it when complete, so a failure never leaves a damaged archive under the chosen name.
+// Zips the folder's contents into archivePath. The archive is written into a new file beside the
+// target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
+// under the chosen name.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 

@@ -236,6 +236,69 @@ private Q_SLOTS:
         QVERIFY(!m_program->todaysLog().contains(kPassword));
     }
 
+    // Whatever extension the bidder types, even that of an intermediate file, the package is what
+    // stays at the chosen path, and its envelope member is named after it.
+    void packageNamedLikeAnIntermediate_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("envelope");
+        QTest::newRow("envelope extension") << QStringLiteral("包.SSK") << QStringLiteral("包.SSK");
+        QTest::newRow("archive extension") << QStringLiteral("包.SSG") << QStringLiteral("包.SSK");
+        QTest::newRow("no extension") << QStringLiteral("包") << QStringLiteral("包.SSK");
+    }
+    void packageNamedLikeAnIntermediate() {
+        QFETCH(QString, name);
+        QFETCH(QString, envelope);
+        completeBid();
+        const QString path = m_out->filePath(name);
+        QCOMPARE(generate(path, true).constLast(), QStringLiteral("生成投标文件成功"));
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(zipMembers(path), (QStringList{QStringLiteral("SigInfo.txt"), envelope}));
+        QVERIFY(unzipMember(path, envelope, kPassword.toLatin1()).startsWith("VMENV1"));
+        QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{name});
+    }
+
+    // Links planted where a writer might put its temporary files lead nowhere: the victim keeps its
+    // content, and the package is a file of its own that only its owner can read.
+    void plantedLinksAreNotFollowed() {
+        completeBid();
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+        writeTestFile(victim, "precious");
+        const QString folder = m_out->path() + QLatin1Char('/');
+        for (const QString& name :
+             {QStringLiteral(".投标 包.bFile.part"), QStringLiteral(".投标 包.SSG.part"),
+              QStringLiteral("投标 包.SSG"), QStringLiteral("投标 包.SSK")})
+            QVERIFY(QFile::link(victim, folder + name));
+        QCOMPARE(generate(packagePath(), true).constLast(), QStringLiteral("生成投标文件成功"));
+        QFile check(victim);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("precious"));
+        const QFileInfo package(packagePath());
+        QVERIFY(!package.isSymLink() && package.isFile());
+        QVERIFY(!(package.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)));
+        QCOMPARE(zipMembers(packagePath()),
+                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("投标 包.SSK")}));
+    }
+
+    // Two packages in one run: each holds exactly its own two members, each from its own login.
+    void twoPackagesInOneRun() {
+        completeBid();
+        const QString first = m_out->filePath(QStringLiteral("第一.bFile"));
+        const QString second = m_out->filePath(QStringLiteral("第二.bFile"));
+        QCOMPARE(generate(first, true).constLast(), QStringLiteral("生成投标文件成功"));
+        m_window.reset();
+        m_services->platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
+        QCOMPARE(generate(second, true).constLast(), QStringLiteral("生成投标文件成功"));
+        QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第一.SSK")}));
+        QCOMPARE(zipMembers(second),
+                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第二.SSK")}));
+        const auto info = nlohmann::ordered_json::parse(
+            unzipMember(second, QStringLiteral("SigInfo.txt"), kPassword.toLatin1()).toStdString());
+        QCOMPARE(info["data"]["orgName"].get<std::string>(), std::string("另一医疗公司"));
+        QCOMPARE(info["data"]["bidFileName"].get<std::string>(), std::string("第二.SSK"));
+    }
+
     // A failed run keeps an earlier package at the chosen path and leaves nothing else behind.
     void failureKeepsEarlierPackage() {
         completeBid();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// A new file written beside its target and renamed over it when complete. The file gets a unique
+// name, is created exclusively (never through a planted link nor into an existing file) and is
+// readable and writable by its owner only. Without commit() it is removed.
+class FileBeside {
+public:
+    explicit FileBeside(const QString& target);
+    ~FileBeside();
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The open file descriptor; it stays owned by this object.
+    int handle() const { return m_fd; }
+    QString path() const { return m_path; }
+
+    // Writes everything to disk, closes the file and renames it over the target.
+    bool commit();
+
+private:
+    QString m_target;
+    QString m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};
