@@ -25,6 +25,24 @@ namespace {
 const QString kLoginTaskBody = QStringLiteral(R"({"signRawData": "Tr4kWq8LzN0vPx2YbHc7uA==","type": 1})");
 const QString kNoQrCode = QStringLiteral("获取登录二维码失败");
 
+// The longest file name, in bytes, that the file systems take.
+constexpr qsizetype kMaxNameBytes = 255;
+
+// A part of a file name taken from outside: control characters and the nine characters that no
+// name may hold are dropped, and with them trailing dots and blanks, which Windows strips.
+QString cleanNamePart(QString text) {
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c); });
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+// Removes the last character, both halves of a surrogate pair together.
+void chopCharacter(QString& text) {
+    text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+}
+
 QString projectFolderPath() {
     return ProgramFolder::file(QStringLiteral("Project\\") + sCurPrjName);
 }
@@ -64,10 +82,18 @@ void writeSignatureInformation(const QString& path, const JsonText& info) {
 } // namespace
 
 QString bidDocumentName(const QString& orgName, const QString& bdbh) {
-    QString name = orgName + QLatin1Char('_') + bdbh + QStringLiteral("_投标文件.pdf");
-    name.removeIf(
-        [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20; });
-    return name;
+    const QString suffix = QStringLiteral("_投标文件.pdf");
+    QString org = cleanNamePart(orgName);
+    QString section = cleanNamePart(bdbh);
+    // The organisation's name gives way first, then the section number, whole characters at a time.
+    const auto fits = [&] {
+        return (org + QLatin1Char('_') + section + suffix).toUtf8().size() <= kMaxNameBytes;
+    };
+    while (!fits() && !org.isEmpty())
+        chopCharacter(org);
+    while (!fits() && !section.isEmpty())
+        chopCharacter(section);
+    return org + QLatin1Char('_') + section + suffix;
 }
 
 bool copyStagingDatabaseToProject() {
@@ -101,6 +127,10 @@ bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QStrin
         sMsg = kNoQrCode;
         return false;
     }
+    // A window closed before any poll must not leave the login of an earlier run in place.
+    sPublicKey.clear();
+    sOrgName.clear();
+    sLoginInfo.clear();
     waitForLogin(owner, taskId, url, scanMode);
     if (sPublicKey.trimmed().isEmpty()) {
         sMsg = QStringLiteral("获取身份信息失败");

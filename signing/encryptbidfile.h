@@ -14,8 +14,10 @@ bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QStrin
                     QWidget* owner = nullptr);
 
 // The bid PDF's name after the bidder's organisation and the bid section number. Both come from
-// outside (the platform's reply, the tender), so path separators and control characters are dropped:
-// the name stays a bare file name in the project's TBFile\File folder.
+// outside (the platform's reply, the tender), so each drops control characters, the nine characters
+// no name may hold (/ \ : * ? " < > |) and its trailing dots and blanks, and the organisation's name
+// (then the section number) is shortened so that the name stays within 255 bytes: a bare file name
+// in the project's TBFile\File folder that the buyer can extract on any system.
 QString bidDocumentName(const QString& orgName, const QString& bdbh);
 
 // Copies the staging database to Project\<open project>\TBFile\Data\STZBPack.db, creating the folder

@@ -54,6 +54,8 @@ TfrmSM::TfrmSM(QWidget* owner) : QDialog(owner) {
     lbl1 = new QLabel(QStringLiteral("请使用支付宝、微信或e签宝APP扫码"), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(0, 0, 272, 21);
+    // The caption may come from the platform: never read as markup.
+    lbl1->setTextFormat(Qt::PlainText);
     QFont labelFont(QStringLiteral("微软雅黑"));
     labelFont.setPixelSize(16);
     lbl1->setFont(labelFont);

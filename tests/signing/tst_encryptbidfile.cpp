@@ -81,6 +81,12 @@ private Q_SLOTS:
         QTest::newRow("no organisation") << "01" << QString() << kBidFileName << "1";
         QTest::newRow("separators in the reply") << "01" << QStringLiteral("../../华康\\医疗/")
                                                  << QStringLiteral("....华康医疗_01_投标文件.pdf") << "1";
+        QTest::newRow("characters no name may hold") << "01" << QStringLiteral("华康:医疗*?\"<>|公司. .")
+                                                     << QStringLiteral("华康医疗公司_01_投标文件.pdf") << "1";
+        // 255 bytes at most: the organisation's name is cut by whole characters (3 bytes each).
+        QTest::newRow("name too long")
+            << "01" << QString(200, QChar(0x534E))
+            << QString(78, QChar(0x534E)) + QStringLiteral("_01_投标文件.pdf") << "1";
     }
     void encryptsAndWritesSignatureInformation() {
         QFETCH(QString, bdbh);
@@ -207,6 +213,43 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(ssg())); // nothing archived before the login
         if (fault == "closed")
             QCOMPARE(m_services->platform->requests().size(), 2); // token and task: no poll
+    }
+
+    // A second sequence of the run whose window is closed before any poll has no login of its own:
+    // the earlier bidder's key must not be used.
+    void closedWindowDoesNotReuseEarlierLogin() {
+        makeProject(QStringLiteral("01"));
+        pollOnceShown();
+        QString sMsg;
+        QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
+        QVERIFY(!sPublicKey.isEmpty());
+        m_services->agent->clearRequests();
+
+        whenShown<TfrmSM>([](TfrmSM* window) { window->reject(); });
+        QVERIFY(!EncryptBidFile(m_work->filePath(QStringLiteral("二.SSG")),
+                                m_work->filePath(QStringLiteral("二.SSK")),
+                                m_work->filePath(QStringLiteral("二.txt")), sMsg));
+        QCOMPARE(sMsg, QStringLiteral("获取身份信息失败"));
+        QVERIFY(m_services->agent->requests().isEmpty());
+        QVERIFY(sOrgName.isEmpty() && sLoginInfo.isEmpty());
+    }
+
+    // The platform's scan-mode text is shown as it is, never read as markup.
+    void scanModeIsPlainText() {
+        makeProject(QStringLiteral("01"));
+        const QString markup = QStringLiteral("<b>请扫码</b><img src=\"x.png\">");
+        m_services->platform->setScanMode(markup);
+        QString caption;
+        Qt::TextFormat format = Qt::AutoText;
+        whenShown<TfrmSM>([&](TfrmSM* window) {
+            caption = window->lbl1->text();
+            format = window->lbl1->textFormat();
+            window->reject();
+        });
+        QString sMsg;
+        QVERIFY(!EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg));
+        QCOMPARE(caption, markup);
+        QCOMPARE(format, Qt::PlainText);
     }
 
     // A refused token is asked for once more, without the header lines of the token held.

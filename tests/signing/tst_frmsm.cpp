@@ -56,8 +56,6 @@ class TestFrmSM : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
-        if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
-            QSKIP("zbarimg (zbar-tools) is not installed");
         m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
         m_platform = std::make_unique<SigningPlatformStub>(*m_certs);
         QVERIFY(m_platform->listening());
@@ -91,6 +89,9 @@ private Q_SLOTS:
     }
     void showsDecodableCode() {
         QFETCH(QString, url);
+        // The setup installs zbarimg; without it this test fails rather than go unnoticed.
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(),
+                 "zbarimg (zbar-tools) is not installed: run scripts/setup.sh");
         TfrmSM form;
         form.sQRUrl = url;
         form.show();
