@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -20,13 +21,36 @@ void ensureCurl() {
     static CurlGlobal global;
 }
 
+// Header lines of a reply beyond this many bytes end the request like a body over its bound.
+constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+
+// Where a reply goes while it arrives; past its bound the transfer is aborted.
+struct ReplySink {
+    HttpResponse* response;
+    qint64 maxBodyBytes;
+    qint64 headerBytes = 0;
+    bool exceeded = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    auto* sink = static_cast<ReplySink*>(target);
+    const auto n = static_cast<qsizetype>(size * count);
+    if (sink->response->body.size() + n > sink->maxBodyBytes) {
+        sink->exceeded = true;
+        return 0; // aborts the transfer
+    }
+    sink->response->body.append(data, n);
     return size * count;
 }
 
 size_t appendHeader(char* data, size_t size, size_t count, void* target) {
-    auto* lines = static_cast<QList<QByteArray>*>(target);
+    auto* sink = static_cast<ReplySink*>(target);
+    sink->headerBytes += static_cast<qint64>(size * count);
+    if (sink->headerBytes > kMaxHeaderBytes) {
+        sink->exceeded = true;
+        return 0;
+    }
+    QList<QByteArray>* lines = &sink->response->headerLines;
     QByteArray line(data, static_cast<qsizetype>(size * count));
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -43,6 +67,14 @@ CURLcode addExtraCa(CURL*, void* sslContext, void* caFile) {
     if (X509_STORE_load_locations(store, static_cast<const char*>(caFile), nullptr) != 1)
         return CURLE_SSL_CACERT_BADFILE;
     return CURLE_OK;
+}
+
+// A line break in a value would end its header line and start one the caller never wrote.
+bool hasControlCharacter(const QByteArray& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 struct EasyDeleter {
@@ -79,6 +111,11 @@ QString resolveRedirect(const QString& requested, const QString& location) {
 HttpResponse httpSend(const HttpRequest& request) {
     ensureCurl();
     HttpResponse response;
+    for (const QByteArray& line : request.headerLines)
+        if (hasControlCharacter(line)) {
+            response.errorText = QStringLiteral("请求头含有控制字符");
+            return response;
+        }
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl) {
         response.errorText = QStringLiteral("curl_easy_init failed");
@@ -104,10 +141,12 @@ HttpResponse httpSend(const HttpRequest& request) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &addExtraCa);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, caFile.constData());
     }
+    ReplySink sink{&response, request.maxReplyBytes};
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxReplyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &appendHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headerLines);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &sink);
 
     QList<QByteArray> lines;
     if (request.post) {
@@ -132,6 +171,13 @@ HttpResponse httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode result = curl_easy_perform(h);
+    if (sink.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
+        response.replyTooLarge = true;
+        response.errorText = QStringLiteral("应答超过%1字节").arg(request.maxReplyBytes);
+        response.headerLines.clear();
+        response.body.clear();
+        return response;
+    }
     if (result != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);

@@ -6,7 +6,8 @@
 
 // One HTTP or HTTPS exchange through libcurl: one easy handle per request, no redirect followed
 // (callers decide), the server's certificate verified against the system store plus an optional
-// extra CA file, and a read time-out of one hour (no data for that long ends the request).
+// extra CA file, and a read time-out of one hour (no data for that long ends the request). A header
+// line with a control character is never sent: the request fails before any connection.
 struct HttpRequest {
     bool post = false;
     QString url;
@@ -16,10 +17,13 @@ struct HttpRequest {
     QByteArray contentType = "application/json";
     QString extraCaFile;    // PEM file of further trusted CAs; empty for none
     bool httpsOnly = false; // refuse any scheme but https
+    // A reply body longer than this ends the request (replyTooLarge): a peer's reply is read whole.
+    qint64 maxReplyBytes = 1024 * 1024;
 };
 
 struct HttpResponse {
-    bool transferred = false; // the exchange completed (whatever the status)
+    bool transferred = false;   // the exchange completed (whatever the status)
+    bool replyTooLarge = false; // the reply passed its bound; nothing of it is kept
     int status = 0;
     QList<QByteArray> headerLines; // raw response header lines, status line included
     QByteArray body;

@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 using Json = nlohmann::ordered_json;
 
 struct JsonText::Impl {
@@ -45,19 +47,75 @@ QString dumpText(const Json& value, int indent) {
     return QString::fromStdString(value.dump(indent, ' ', false, Json::error_handler_t::replace));
 }
 
+// Serializer output that keeps at most a given number of bytes and then stops the serializer, so a
+// large document is never written out whole only to be cut.
+class BoundedOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    struct Full {};
+    explicit BoundedOutput(std::string& out, size_t limit) : m_out(out), m_limit(limit) {}
+    void write_character(char c) override { write_characters(&c, 1); }
+    void write_characters(const char* s, std::size_t length) override {
+        const size_t room = m_limit - m_out.size();
+        m_out.append(s, std::min(room, length));
+        if (length > room)
+            throw Full{};
+    }
+
+private:
+    std::string& m_out;
+    size_t m_limit;
+};
+
+// Nesting beyond this depth is refused while parsing: what reads, copies or writes a document
+// descends it recursively.
+constexpr int kMaxDepth = 32;
+
+// Parses UTF-8 JSON; throws Json::exception on bad input and AppError on nesting past kMaxDepth.
+Json parseBounded(const QByteArray& utf8) {
+    const Json::parser_callback_t refuseDeepNesting = [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxDepth)
+            throw AppError(QStringLiteral("JSON嵌套超过%1层").arg(kMaxDepth));
+        return true;
+    };
+    return Json::parse(utf8.constData(), utf8.constData() + utf8.size(), refuseDeepNesting);
+}
+
+// Digits of a decimal text that a double carries exactly back (DBL_DIG).
+constexpr int kExactDecimalDigits = 15;
+
+int significantDigits(const QString& decimal) {
+    const QString mantissa = decimal.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+    QString digits = mantissa;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return static_cast<int>(digits.size());
+}
+
 Json detectValue(const QString& text) {
     static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
     static const QRegularExpression hex(QStringLiteral("^(\\$|&|0[xX])([0-9A-Fa-f]+)$"));
 
+    // A number only when its value is carried exactly; otherwise its text stays a string.
     if (integer.match(text).hasMatch()) {
         bool ok = false;
-        const qlonglong value = text.toLongLong(&ok);
-        if (ok)
+        if (const qlonglong value = text.toLongLong(&ok); ok)
             return Json(static_cast<std::int64_t>(value));
+        if (const qulonglong value = text.toULongLong(&ok); ok && !text.startsWith(QLatin1Char('-')))
+            return Json(static_cast<std::uint64_t>(value));
+        return Json(text.toStdString());
     }
-    if (decimal.match(text).hasMatch())
-        return Json(text.toDouble());
+    if (decimal.match(text).hasMatch()) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        const int digits = significantDigits(text);
+        const bool exact = ok && std::isfinite(value) && digits <= kExactDecimalDigits &&
+                           (digits == 0 ? value == 0 : std::isnormal(value));
+        return exact ? Json(value) : Json(text.toStdString());
+    }
     if (const auto m = hex.match(text); m.hasMatch()) {
         bool ok = false;
         const qulonglong value = m.captured(2).toULongLong(&ok, 16);
@@ -73,9 +131,11 @@ Json detectValue(const QString& text) {
         return Json(nullptr);
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
-        Json parsed = Json::parse(text.toStdString(), nullptr, false);
-        if (!parsed.is_discarded())
-            return parsed;
+        try {
+            return parseBounded(text.toUtf8());
+        } catch (const std::exception&) {
+            // no JSON within bounds: written as a string below
+        }
     }
     return Json(text.toStdString());
 }
@@ -96,7 +156,7 @@ JsonText JsonText::parse(const QByteArray& bytes) {
     if (utf8.trimmed().isEmpty())
         return result;
     try {
-        result.d->root = Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+        result.d->root = parseBounded(utf8);
     } catch (const Json::exception& e) {
         throw AppError(QString::fromUtf8(e.what()));
     }
@@ -129,6 +189,20 @@ QString JsonText::text(const QString& path) const {
 
 QString JsonText::toIndentedText() const {
     return dumpText(d->root, 2);
+}
+
+QString JsonText::toIndentedText(qsizetype maxBytes) const {
+    std::string out;
+    try {
+        nlohmann::detail::serializer<Json> serializer(
+            std::make_shared<BoundedOutput>(out, static_cast<size_t>(maxBytes)), ' ',
+            Json::error_handler_t::replace);
+        serializer.dump(d->root, true, false, 2);
+    } catch (const BoundedOutput::Full&) {
+        // cut: the caller marks the text as cut when it is longer than it may be
+        return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size())) + QStringLiteral("…");
+    }
+    return QString::fromStdString(out);
 }
 
 void JsonText::appendDetected(const QString& objectPath, const QString& name, const QString& valueText) {

@@ -1,5 +1,6 @@
 #include "signing/agentclient.h"
 
+#include "platform/apperror.h"
 #include "platform/httpclient.h"
 #include "platform/jsontext.h"
 #include "signing/signinglog.h"
@@ -76,6 +77,8 @@ bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope)
     for (int redirects = 0;; ++redirects) {
         const HttpResponse response = httpSend(post);
         signingLog(post.url);
+        if (response.replyTooLarge)
+            throw AppError(response.errorText); // read like a reply that is no JSON
         if (!response.transferred) {
             sMsg = kAgentFailed;
             return false;
@@ -102,7 +105,7 @@ bool ReadAgentReply(const QByteArray& body, QString& sMsg, QString& envelope) {
     sMsg.clear();
     envelope.clear();
     const JsonText reply = JsonText::parse(body);
-    signingLog(reply.toIndentedText());
+    signingLog(reply.toIndentedText(kSigningLogLimit));
     const QString result = reply.text(QStringLiteral("result"));
     const QString resultText = result.size() >= 2 ? result.mid(1, result.size() - 2) : QString();
     if (reply.text(QStringLiteral("errorCode")) != QLatin1String("0")) {

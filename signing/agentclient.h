@@ -18,7 +18,8 @@ QString AgentRequestText(const KingSoftSet& set, const QString& srcFile, const Q
                          const QString& publicKey);
 
 // Posts the request bytes to the agent. True with a non-empty envelope and an empty sMsg; false
-// with the failure text and an empty envelope. A reply that is no JSON throws AppError.
+// with the failure text and an empty envelope. A reply that is no JSON, or over its bound, throws
+// AppError.
 bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope);
 
 // Reads the bytes of the agent's reply as EncryptByAgent describes: true with the envelope, false

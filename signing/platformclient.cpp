@@ -5,6 +5,8 @@
 #include "signing/signinglog.h"
 #include "signing/webinterparam.h"
 
+#include <QUrl>
+
 QString sPublicKey;
 QString sOrgName;
 QString sLoginInfo;
@@ -20,6 +22,17 @@ QList<QByteArray> platformHeaderLines(bool get) {
     if (get)
         lines.append("Content-Type: application/json");
     return lines;
+}
+
+// A redirect may move within the platform only: the same host, and never from HTTPS to plain HTTP,
+// since the request carries the app id and the token.
+bool staysOnPlatform(const QString& requested, const QString& target) {
+    const QUrl from(requested);
+    const QUrl to(target);
+    const bool sameHost = to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
+    const bool secure = to.scheme() == QLatin1String("https") ||
+                        (to.scheme() == QLatin1String("http") && from.scheme() == QLatin1String("http"));
+    return sameHost && secure;
 }
 
 bool isKeptInQuery(char c) {
@@ -58,6 +71,8 @@ bool HttpGetData(const QString& url, QByteArray& stream, QString& failure) {
         request.headerLines = platformHeaderLines(true);
     signingLog(redactedAddress(url));
     const HttpResponse response = httpSend(request);
+    if (response.replyTooLarge)
+        throw AppError(response.errorText); // read like a reply that is no JSON
     if (!response.transferred) {
         failure = response.errorText;
         return false;
@@ -77,17 +92,20 @@ bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, Q
 
     for (int redirects = 0;; ++redirects) {
         const HttpResponse response = httpSend(request);
+        if (response.replyTooLarge)
+            throw AppError(response.errorText); // read like a reply that is no JSON
         if (!response.transferred) {
             failure = response.socketErrorText();
             return false;
         }
         if (response.status == 301) {
             const QString location = response.location();
-            if (location.isEmpty() || redirects >= kMaxRedirects) {
+            const QString target = location.isEmpty() ? QString() : resolveRedirect(request.url, location);
+            if (target.isEmpty() || !staysOnPlatform(url, target) || redirects >= kMaxRedirects) {
                 failure = response.socketErrorText();
                 return false;
             }
-            request.url = resolveRedirect(request.url, location);
+            request.url = target;
             continue;
         }
         if (response.status == 200 || response.status == 401) {
@@ -106,7 +124,7 @@ void ReadPlatformReply(const QByteArray& stream, QString& code, QString& sMsg, J
     try {
         reply = JsonText::parse(stream);
         // The token reply carries the access token, which stays out of the log.
-        signingLog(reply.redacted(QStringLiteral("data.token")).toIndentedText());
+        signingLog(reply.redacted(QStringLiteral("data.token")).toIndentedText(kSigningLogLimit));
         if (reply.text(QStringLiteral("code")) == QLatin1String("0")) {
             code = QStringLiteral("0");
             return;

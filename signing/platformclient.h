@@ -29,7 +29,8 @@ void RequestData(bool isPost, const QString& url, const QString& body, QString& 
 // Reads the bytes of a platform reply into code, sMsg and reply as RequestData describes.
 void ReadPlatformReply(const QByteArray& stream, QString& code, QString& sMsg, JsonText& reply);
 
-// Transport steps of RequestData; on failure they give the transport failure text.
+// Transport steps of RequestData; on failure they give the transport failure text. A reply over its
+// bound throws AppError, which RequestData reports like a reply that is no JSON.
 bool HttpGetData(const QString& url, QByteArray& stream, QString& failure);
 bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, QString& failure);
 

@@ -5,8 +5,15 @@
 #include <QRegularExpression>
 
 void signingLog(const QString& text) {
-    if (DM)
+    if (!DM)
+        return;
+    if (text.size() <= kSigningLogLimit)
         DM->WriteLog(text);
+    else {
+        const qsizetype cut =
+            text.at(kSigningLogLimit - 1).isHighSurrogate() ? kSigningLogLimit - 1 : kSigningLogLimit;
+        DM->WriteLog(text.left(cut) + QStringLiteral("…（已截断，共%1字符）").arg(text.size()));
+    }
 }
 
 QString redactedAddress(const QString& address) {

@@ -69,6 +69,44 @@ private Q_SLOTS:
         }
     }
 
+    // A peer's reply nested past the bound is refused before anything descends into it (reading,
+    // copying or writing it would recurse once per level).
+    void deepNestingIsRefused_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("32 levels") << 32 << true;
+        QTest::newRow("33 levels") << 33 << false;
+        QTest::newRow("100000 levels") << 100000 << false;
+    }
+    void deepNestingIsRefused() {
+        QFETCH(int, depth);
+        QFETCH(bool, accepted);
+        const QByteArray arrays = QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']');
+        const QByteArray bytes = "{\"code\":0,\"data\":" + arrays + "}";
+        try {
+            const JsonText json = JsonText::parse(bytes);
+            QVERIFY(accepted);
+            QCOMPARE(json.text(QStringLiteral("code")), QStringLiteral("0"));
+        } catch (const AppError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+        }
+    }
+
+    // The text for the log is cut at its bound without writing the whole document first.
+    void boundedIndentedText() {
+        QByteArray big = "{\"list\":[";
+        for (int i = 0; i < 100000; ++i)
+            big += "\"第" + QByteArray::number(i) + "项\",";
+        big += "0]}";
+        const JsonText json = JsonText::parse(big);
+        const QString cut = json.toIndentedText(1000);
+        QVERIFY(cut.toUtf8().size() <= 1000 + 3);
+        QVERIFY(cut.endsWith(QStringLiteral("…")));
+        QVERIFY(json.toIndentedText().startsWith(cut.chopped(2)));
+        const JsonText small = JsonText::parse("{\"a\":1}");
+        QCOMPARE(small.toIndentedText(1000), small.toIndentedText());
+    }
+
     void writesIndentedText() {
         const JsonText json =
             JsonText::parse("{\"code\":\"0\",\"data\":{\"orgName\":\"华康\",\"list\":[1]}}");
@@ -108,6 +146,24 @@ private Q_SLOTS:
                                        << "\"{a\"";
         QTest::newRow("chinese") << "第一标段"
                                  << "\"第一标段\"";
+        // Numbers that would lose digits or their value stay the text they are.
+        QTest::newRow("digits past 64 bits") << "123456789012345678901234567890"
+                                             << "\"123456789012345678901234567890\"";
+        QTest::newRow("largest unsigned 64 bits") << "18446744073709551615"
+                                                  << "18446744073709551615";
+        QTest::newRow("negative past 64 bits") << "-9223372036854775809"
+                                               << "\"-9223372036854775809\"";
+        QTest::newRow("exponent out of range") << "1e999"
+                                               << "\"1e999\"";
+        QTest::newRow("underflow") << "1e-400"
+                                   << "\"1e-400\"";
+        QTest::newRow("decimal with 20 digits") << "3.1415926535897932384"
+                                                << "\"3.1415926535897932384\"";
+        QTest::newRow("exponent") << "1e3"
+                                  << "1000.0";
+        QTest::newRow("array nested too deep")
+            << QString(40, QLatin1Char('[')) + QString(40, QLatin1Char(']'))
+            << "\"" + QString(40, QLatin1Char('[')) + QString(40, QLatin1Char(']')) + "\"";
     }
     void appendsDetectedValues() {
         QFETCH(QString, value);

@@ -184,8 +184,17 @@ private Q_SLOTS:
         QCOMPARE(requests[1].body, QByteArray("{\"param\":1}"));
     }
 
+    // Replies that are no JSON, or past the bounds of size and nesting, raise as one.
+    void replyThatIsNoJsonRaises_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("html") << QByteArray("<html>busy</html>");
+        QTest::newRow("2 MiB") << "{\"errorCode\":0,\"result\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
+        QTest::newRow("nested 50000 deep")
+            << "{\"errorCode\":0,\"x\":" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+    }
     void replyThatIsNoJsonRaises() {
-        answerWith(200, "<html>busy</html>");
+        QFETCH(QByteArray, body);
+        answerWith(200, body);
         QString sMsg;
         QString envelope;
         QVERIFY_THROWS_EXCEPTION(AppError, EncryptByAgent("{}", sMsg, envelope));

@@ -44,6 +44,11 @@ public:
             m_thread.join();
         return m_request;
     }
+    // Stops listening; what arrived until then (nothing when no client came).
+    QByteArray closeUnanswered() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        return request();
+    }
 
 private:
     void serveOne() {
@@ -253,6 +258,38 @@ private Q_SLOTS:
         QCOMPARE(gotMsg, sMsg);
     }
 
+    // Hostile replies: past the bounds of size and nesting the request fails like a reply that is no
+    // JSON; a long reply that passes reaches the log cut short.
+    void boundedReplies_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("sMsgStart");
+        QByteArray large = "{\"code\":0,\"data\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
+        QByteArray nested = "{\"code\":0,\"data\":" + QByteArray(50000, '[') + QByteArray(50000, ']') + "}";
+        QByteArray flat = "{\"code\":0,\"data\":[";
+        for (int i = 0; i < 20000; ++i)
+            flat += QByteArray::number(i) + ",";
+        flat += "0]}";
+        QTest::newRow("2 MiB") << large << "-1" << QStringLiteral("请求数据失败,");
+        QTest::newRow("nested 50000 deep") << nested << "-1" << QStringLiteral("请求数据失败,");
+        QTest::newRow("long but sound") << flat << "0" << QString();
+    }
+    void boundedReplies() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, code);
+        QFETCH(QString, sMsgStart);
+        m_platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
+            return answerWith(response, 200, body.toStdString());
+        });
+        const qint64 logBefore = m_program->todaysLog().toUtf8().size();
+        QString gotCode;
+        QString gotMsg;
+        requestProbe(&gotCode, &gotMsg);
+        QCOMPARE(gotCode, code);
+        QVERIFY2(gotMsg.startsWith(sMsgStart), qPrintable(gotMsg.left(200)));
+        QVERIFY(m_program->todaysLog().toUtf8().size() - logBefore < 64 * 1024);
+    }
+
     void htmlReplyGivesParserText() {
         const std::string html = "<html><body>404 Not Found</body></html>";
         m_platform->setOverride([html](const httplib::Request&, httplib::Response& response) {
@@ -358,6 +395,61 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].method, QStringLiteral("POST"));
         QCOMPARE(requests[1].body, QByteArray("{\"a\": 1}"));
+    }
+
+    // A redirect that leaves HTTPS or the platform's host would carry the token and app id there.
+    void postRedirectLeavingThePlatformIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("to plain http") << QStringLiteral("http");
+        QTest::newRow("to another host") << QStringLiteral("host");
+    }
+    void postRedirectLeavingThePlatformIsRefused() {
+        QFETCH(QString, target);
+        RawRequestCapture plain;
+        const std::string location =
+            target == "http"
+                ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
+                : QStringLiteral("https://localhost:%1/new/tasks").arg(m_platform->port()).toStdString();
+        m_platform->setOverride([location](const httplib::Request& request, httplib::Response& response) {
+            if (request.path != "/old/tasks")
+                return answerWith(response, 200, R"({"code":"0"})");
+            response.status = 301;
+            response.set_header("Location", location);
+            return true;
+        });
+        rWebInterParam.AppToken = QStringLiteral("tok-secret");
+        QString failure;
+        QByteArray stream;
+        QVERIFY(!HttpPostData(base() + QStringLiteral("old/tasks"), QStringLiteral("{}"), stream, failure));
+        QCOMPARE(failure, QStringLiteral("0  "));
+        QCOMPARE(m_platform->requests().size(), 1);
+        // The plain listener received nothing (the capture's listener is closed unanswered).
+        QVERIFY(plain.closeUnanswered().isEmpty());
+    }
+
+    // A value with a line break would add header lines of its own: the request is not sent.
+    void headerValueWithControlCharacterIsRefused_data() {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("CR LF") << QStringLiteral("tok\r\nX-Injected: 1");
+        QTest::newRow("LF") << QStringLiteral("tok\nX-Injected: 1");
+        QTest::newRow("NUL") << QStringLiteral("tok") + QChar(0) + QStringLiteral("x");
+    }
+    void headerValueWithControlCharacterIsRefused() {
+        QFETCH(QString, token);
+        rWebInterParam.AppToken = token;
+        QString code;
+        QString sMsg;
+        JsonText reply;
+        QByteArray stream;
+        RequestData(true, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("{}"), code, sMsg,
+                    reply, stream);
+        QCOMPARE(code, QStringLiteral("-1"));
+        QVERIFY(!sMsg.isEmpty());
+        RequestData(false, base() + QStringLiteral("v3/bid-sign/loginTasks/t1"), QString(), code, sMsg, reply,
+                    stream);
+        QCOMPARE(code, QStringLiteral("-1"));
+        QVERIFY(!sMsg.isEmpty());
+        QVERIFY(m_platform->requests().isEmpty());
     }
 
     void postFailsOnStatus_data() {
