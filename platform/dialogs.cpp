@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -96,6 +97,7 @@ QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QSt
 MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
                                    MsgButtons buttons, MsgResult defaultButton) {
     shown.append({text, caption, icon, buttons, defaultButton});
+    runNestedLoop();
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return defaultButton;
@@ -104,13 +106,23 @@ MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString&
 QString ScriptedDialogs::openFileName(QWidget*, const QString& title, const QString& filter, const QString&) {
     fileDialogTitles.append(title);
     fileDialogFilters.append(filter);
+    runNestedLoop();
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
 }
 
 QString ScriptedDialogs::saveFileName(QWidget*, const QString& title, const QString& filter, const QString&) {
     fileDialogTitles.append(title);
     fileDialogFilters.append(filter);
+    runNestedLoop();
     return m_fileNames.isEmpty() ? QString() : m_fileNames.takeFirst();
+}
+
+void ScriptedDialogs::runNestedLoop() const {
+    if (!nestedLoop)
+        return;
+    QEventLoop loop;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
 }
 
 QStringList ScriptedDialogs::texts() const {

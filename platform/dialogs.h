@@ -66,6 +66,10 @@ public:
     QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                          const QString& suggestedName) override;
 
+    // Like a real box or file dialog, each answer then comes out of an event loop of its own, which
+    // handles the events and queued calls pending meanwhile.
+    bool nestedLoop = false;
+
     QList<Shown> shown;
     QStringList fileDialogTitles;
     QStringList fileDialogFilters;
@@ -76,9 +80,11 @@ public:
         m_fileNames.clear();
         fileDialogTitles.clear();
         fileDialogFilters.clear();
+        nestedLoop = false;
     }
 
 private:
+    void runNestedLoop() const;
     QList<MsgResult> m_answers;
     QStringList m_fileNames;
 };

@@ -96,6 +96,13 @@ void TRzDateTimeEdit::buildCalendarButtons() {
     row->addStretch(1);
     row->addWidget(m_clearButton);
     calendar->layout()->addWidget(bar);
+    // A date picked in the calendar (click, or Enter on the date chosen with the keys) fills the field.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(calendar, signal, this, [this](QDate picked) {
+            m_blank = false;
+            setDate(picked);
+            lineEdit()->setText(textFromDateTime(dateTime()));
+        });
     connect(m_todayButton, &QPushButton::clicked, this, [this] {
         setBlank(false);
         setDate(QDate::currentDate());
@@ -218,7 +225,12 @@ void TRzDateTimeEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TRzDateTimeEdit::mousePressEvent(QMouseEvent* event) {
-    fillIfBlank();
+    // A click only opens the field or its calendar: a blank field stays blank until a date is
+    // picked. The calendar then opens on today.
+    if (m_blank && m_kind == etDate) {
+        setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        lineEdit()->clear();
+    }
     QDateTimeEdit::mousePressEvent(event);
 }
 

@@ -48,6 +48,9 @@ std::unique_ptr<SQLite::Database> TDM::connectFile(const QString& path) {
     try {
         auto db =
             std::make_unique<SQLite::Database>(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        // Another program (or an export reading the same file) may hold a lock for a moment: a
+        // statement waits for it rather than failing.
+        db->setBusyTimeout(kBusyTimeoutMs);
         // Touch the schema so a file that is no database fails here and not at the first statement.
         db->execAndGet("select count(*) from sqlite_master");
         return db;

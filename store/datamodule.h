@@ -48,6 +48,8 @@ public:
     SQLite::Database* zbTempDb() const { return DISQLite3Database4.get(); }
     SQLite::Database* exportDb() const { return DISQLite3Database5.get(); }
 
+    // How long a statement waits for a lock that another connection holds before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
     // Opens an existing SQLite file for reading and writing; null when it is missing or no database.
     [[nodiscard]] static std::unique_ptr<SQLite::Database> connectFile(const QString& path);
     // The same for a database that came from outside (a tender package, a project file): null also

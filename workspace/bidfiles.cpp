@@ -1,11 +1,18 @@
 #include "workspace/bidfiles.h"
 
 #include "platform/programfolder.h"
+#include "store/projectname.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace BidFiles {
+
+namespace {
+// The longest file name the file system takes, in bytes of its encoding.
+constexpr qsizetype kLongestFileName = 255;
+} // namespace
 
 QString bidDocumentName() {
     return QStringLiteral("投标文件_标准.pdf");
@@ -28,11 +35,33 @@ QString resolveStored(const QString& stored) {
     return ProgramFolder::storedFile(stored);
 }
 
+NameProblem checkAttachmentName(const QString& name) {
+    if (name.isEmpty())
+        return NameProblem::Empty;
+    if (!isBareName(name))
+        return NameProblem::NotAFileName;
+    if (!CheckPrjName(name))
+        return NameProblem::ForbiddenCharacter;
+    if (QFile::encodeName(name).size() > kLongestFileName)
+        return NameProblem::TooLong;
+    return NameProblem::None;
+}
+
 QString resolveInBidFolder(const QString& project, const QString& stored) {
+    const QString prefix = storedPath(project, QString());
+    if (stored.startsWith(prefix, Qt::CaseInsensitive)) {
+        const QString name = stored.mid(prefix.size());
+        return isBareName(name) ? folderPath(project) + QLatin1Char('/') + name : QString();
+    }
     const QString full = resolveStored(stored);
     if (full.isEmpty() || QFileInfo(full).absolutePath() != folderPath(project))
         return {};
     return full;
+}
+
+QString resolveAttachment(const QString& project, const QString& stored) {
+    const QString inBidFolder = resolveInBidFolder(project, stored);
+    return inBidFolder.isEmpty() ? resolveStored(stored) : inBidFolder;
 }
 
 } // namespace BidFiles

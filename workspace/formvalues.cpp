@@ -86,9 +86,9 @@ void LoadKBYLB(QWidget* owner) {
     }
 }
 
-void SaveKBYLB(QWidget* owner) {
+bool SaveKBYLB(QWidget* owner) {
     if (!DM->RunSQL(selectBidOpeningRows, {sCurPrjName}))
-        return;
+        return true;
     struct Update {
         QString text;
         QString nodeName;
@@ -103,19 +103,18 @@ void SaveKBYLB(QWidget* owner) {
             updates.append({*text, rows.asText(QStringLiteral("NodeName"))});
     }
     if (updates.isEmpty())
-        return;
-    // Each update stands on its own: a failed one is logged and the others are still stored.
+        return true;
+    // Each update stands on its own: a failed one is logged and the others are still stored. The
+    // commit stores them all or none.
     SaveBatch batch(DM->baseDb());
-    try {
-        for (const Update& update : updates)
-            std::ignore =
-                DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
-                           {update.text, sCurPrjName, update.nodeName});
-    } catch (...) {
-        batch.commit();
-        throw;
-    }
-    batch.commit();
+    for (const Update& update : updates)
+        std::ignore =
+            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
+                       {update.text, sCurPrjName, update.nodeName});
+    if (batch.commit())
+        return true;
+    DM->WriteLog(QStringLiteral("开标一览表保存失败：") + batch.error());
+    return false;
 }
 
 bool SavePrjSourceInfo(QWidget* owner) {
@@ -140,11 +139,14 @@ bool SavePrjSourceInfo(QWidget* owner) {
             break;
         }
     }
-    if (result)
-        batch.commit();
-    else
+    if (!result) {
         batch.rollback();
-    return result;
+        return false;
+    }
+    if (batch.commit())
+        return true;
+    DM->WriteLog(QStringLiteral("项目基本信息保存失败：") + batch.error());
+    return false;
 }
 
 void SavePrjSourceInfoAndReport(QWidget* owner) {

@@ -33,6 +33,22 @@ bool nameTaken(const QString& name) {
     return false;
 }
 
+QString nameRefusal(BidFiles::NameProblem problem) {
+    switch (problem) {
+    case BidFiles::NameProblem::Empty:
+        return QStringLiteral("请输入文件名");
+    case BidFiles::NameProblem::ForbiddenCharacter:
+        return QStringLiteral("文件名不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入文件名");
+    case BidFiles::NameProblem::NotAFileName:
+        return QStringLiteral("文件名不能包含路径，请重新输入");
+    case BidFiles::NameProblem::TooLong:
+        return QStringLiteral("文件名过长，请重新输入文件名");
+    case BidFiles::NameProblem::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
@@ -132,15 +148,16 @@ void TfrmAddFile::btn2Click() {
         edtFilePath->setFocus();
         return;
     }
-    // The file is stored in the bid folder under the name entered: a name only, never a path, and
-    // none that another file there already has.
+    // The file is stored in the bid folder under the name entered: a file name only, one that the
+    // file system takes and that another file there does not already have.
     const QString name = edtFileName->text();
-    if (!name.isEmpty() && !BidFiles::isBareName(name)) {
-        refuse(QStringLiteral("文件名不能包含路径，请重新输入"));
+    const QString problem = nameRefusal(BidFiles::checkAttachmentName(name));
+    if (!problem.isEmpty()) {
+        refuse(problem);
         edtFileName->setFocus();
         return;
     }
-    if (!name.isEmpty() && nameTaken(name)) {
+    if (nameTaken(name)) {
         refuse(QStringLiteral("文件名已存在，请重新输入"));
         edtFileName->setFocus();
         return;

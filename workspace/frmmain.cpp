@@ -1,5 +1,6 @@
 #include "workspace/frmmain.h"
 
+#include "platform/apperror.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/guarded.h"
@@ -166,11 +167,13 @@ void TfrmMain::ToolBtnClick(QObject* Sender) {
         return;
     ShowEditPanel(n);
     SetToolBtnColor(n);
-    if (n == 2)
+    if (n == 2) {
         LoadZBWJ();
-    else if (n == 4)
+    } else if (n == 4) {
+        // The reload closes viewer 2: seals placed there since the last save are stored first.
+        SaveTBWJ();
         LoadTBWJ();
-    else if (n == 7)
+    } else if (n == 7)
         redtDB->clear();
     SaveTBWJ();
     SaveKBYLB();
@@ -239,6 +242,9 @@ void TfrmMain::InitGridText() {
 }
 
 void TfrmMain::btn18Click() {
+    // The typed bid-opening values are stored while their project is still the open one: the list
+    // may open another project, whose forms then replace these fields.
+    SaveKBYLB();
     // The project list may delete or replace the files the viewers show: they let go of them first.
     releaseViewers();
     {
@@ -286,7 +292,10 @@ void TfrmMain::LoadKBYLB() {
 }
 
 void TfrmMain::SaveKBYLB() {
-    ::SaveKBYLB(this);
+    // Raised, so that whatever needed the values stored (a switch, the exit, "生成", the project
+    // list) stops with the message while the typed values stay in the form.
+    if (!::SaveKBYLB(this))
+        throw AppError(QStringLiteral("开标一览表保存失败，请稍后重试"));
 }
 
 void TfrmMain::btn14Click() {

@@ -39,6 +39,18 @@ struct WaitWindow {
     std::unique_ptr<TfrmWaitForm> form;
 };
 
+// The new bid document while it is made: a file in the project's folder beside TBFile, removed
+// however the import ends unless it was moved into place.
+struct StagedDocument {
+    explicit StagedDocument(const QString& project)
+        : path(QDir::cleanPath(BidFiles::folderPath(project) + QStringLiteral("/../..")) +
+               QStringLiteral("/导入中的投标文件.pdf")) {
+        QFile::remove(path);
+    }
+    ~StagedDocument() { QFile::remove(path); }
+    const QString path;
+};
+
 } // namespace
 
 void TfrmMain::btn5Click() {
@@ -61,29 +73,14 @@ void TfrmMain::btn5Click() {
     const QString fileName = BidFiles::bidDocumentName();
     const QString folder = BidFiles::folderPath(sCurPrjName);
     const QString target = folder + QLatin1Char('/') + fileName;
-    // The bid viewer lets go of the document before it is replaced.
-    SPApplication2->Close(QVariant(false));
-
-    // The stored bid document may itself be the picked source: it is then removed only once it
-    // has been taken over.
-    const QString oldFile = imported ? BidFiles::resolveInBidFolder(sCurPrjName, oldStored) : QString();
-    const bool pickedOldFile = !oldFile.isEmpty() && sameFile(picked, oldFile);
-    if (imported) {
-        if (!oldFile.isEmpty() && !pickedOldFile)
-            QFile::remove(oldFile);
-        std::ignore =
-            DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=?  and FileType=4 and FileZTType=1"),
-                       {sCurPrjName});
-    }
-    std::ignore =
-        DM->ExcSQL(QStringLiteral("update tPassReview set Location='' where PrjName=?"), {sCurPrjName});
-    std::ignore =
-        DM->ExcSQL(QStringLiteral("update tScoringReview set Location='' where PrjName=?"), {sCurPrjName});
-
     edtTBFileName->setText(fileName);
     edtFilePath->setText(picked);
-    QDir().mkpath(folder);
 
+    // The new document is made beside the project's bid folder first (never inside it: that folder
+    // is packed as a whole). Only once it is complete does it replace the stored document, its row
+    // and its links: a failed import leaves the project as it was.
+    QDir().mkpath(folder);
+    const StagedDocument staged(sCurPrjName);
     if (isWordDocument(picked)) {
         QCoreApplication::processEvents();
         WaitWindow wait(this);
@@ -92,16 +89,31 @@ void TfrmMain::btn5Click() {
         wait.form->show();
         QCoreApplication::processEvents();
         QString sMsg;
-        if (DocToPDF(picked, target, sMsg) != 0) {
+        if (DocToPDF(picked, staged.path, sMsg) != 0) {
             showInfo(this, QStringLiteral("生成投标文件PDF失败"));
             return;
         }
-    } else {
-        copyFileReplacing(picked, folder + QLatin1Char('/') + edtTBFileName->text());
+    } else if (!copyFileReplacing(picked, staged.path)) {
+        showInfo(this, QStringLiteral("投标文件导入失败"));
+        return;
     }
-    if (pickedOldFile && !sameFile(oldFile, target))
-        QFile::remove(oldFile);
 
+    // The bid viewer lets go of the document before it is replaced.
+    SPApplication2->Close(QVariant(false));
+    const QString oldFile = imported ? BidFiles::resolveInBidFolder(sCurPrjName, oldStored) : QString();
+    if (!oldFile.isEmpty() && !sameFile(oldFile, target))
+        QFile::remove(oldFile);
+    if (!moveFileReplacing(staged.path, target)) {
+        showInfo(this, QStringLiteral("投标文件导入失败"));
+        LoadTBWJ();
+        return;
+    }
+    std::ignore = DM->ExcSQL(
+        QStringLiteral("delete from tFile where PrjName=?  and FileType=4 and FileZTType=1"), {sCurPrjName});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("update tPassReview set Location='' where PrjName=?"), {sCurPrjName});
+    std::ignore =
+        DM->ExcSQL(QStringLiteral("update tScoringReview set Location='' where PrjName=?"), {sCurPrjName});
     std::ignore =
         DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values "
                                   "(?,1,?,4,?)"),

@@ -50,7 +50,8 @@ void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
     const int row = currentRow(table, view);
     if (row < 0)
         return;
-    const QString path = BidFiles::resolveStored(field(table, row, QStringLiteral("FilePath")));
+    const QString path =
+        BidFiles::resolveAttachment(sCurPrjName, field(table, row, QStringLiteral("FilePath")));
     if (!path.isEmpty() && QFileInfo(path).isFile())
         Shell::openDocument(path);
 }
@@ -108,22 +109,29 @@ void TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick() {
 void TfrmMain::btn11Click() {
     {
         TfrmAddFile dialog(this);
-        if (dialog.exec() == QDialog::Accepted) {
-            const QString name = dialog.edtFileName->text();
-            const QString folder = BidFiles::folderPath(sCurPrjName);
-            QDir().mkpath(folder);
-            // The dialog lets only a bare name through; an empty one names no file to copy to.
-            if (BidFiles::isBareName(name))
-                copyFileReplacing(dialog.edtFilePath->text(), folder + QLatin1Char('/') + name);
-            std::ignore = DM->ExcSQL(
-                QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
-                               "values (?,1,?,?,?,?)"),
-                {sCurPrjName, name, dialog.cbbFileType->currentIndex() + 5,
-                 BidFiles::storedPath(sCurPrjName, name), dialog.mmoBZ->toPlainText()});
-            LoadTBFJList();
-        }
+        if (dialog.exec() == QDialog::Accepted)
+            addAttachment(dialog.edtFilePath->text(), dialog.edtFileName->text(),
+                          dialog.cbbFileType->currentIndex() + 5, dialog.mmoBZ->toPlainText());
     }
     cxGrid4->setFocus();
+}
+
+// The row is written only once the file lies in the bid folder, and the file stays only with its
+// row: the folder goes into the bid package as a whole.
+void TfrmMain::addAttachment(const QString& source, const QString& name, int kind, const QString& remark) {
+    const QString folder = BidFiles::folderPath(sCurPrjName);
+    const QString target = folder + QLatin1Char('/') + name;
+    const bool stored = BidFiles::checkAttachmentName(name) == BidFiles::NameProblem::None &&
+                        QDir().mkpath(folder) && copyFileReplacing(source, target);
+    const bool listed =
+        stored && DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
+                                            "FileBZ) values (?,1,?,?,?,?)"),
+                             {sCurPrjName, name, kind, BidFiles::storedPath(sCurPrjName, name), remark});
+    if (stored && !listed)
+        QFile::remove(target);
+    if (!listed)
+        showInfo(this, QStringLiteral("文件保存失败，未能新增文件"));
+    LoadTBFJList();
 }
 
 void TfrmMain::btn10Click() {

@@ -35,7 +35,7 @@ void TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick() {
         return;
     const QString location = field(MemTableEhTBSig, row, QStringLiteral("Location"));
     ISPDocument* doc = SPApplication2->ActiveDocument();
-    if (location.trimmed().isEmpty() || !doc)
+    if (!ReviewItems::isLinked(location) || !doc)
         return;
     const int page = ReviewItems::nextJumpPage(
         {sTZTJ, YMList, TZIndex}, field(MemTableEhTBSig, row, QStringLiteral("Element")), location);
@@ -55,8 +55,8 @@ void TfrmMain::btn8Click() {
     if (page <= 0)
         return;
     const QString location = QString::number(page);
-    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")).trimmed(),
-                                 field(MemTableEhTBSig, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")),
+                                 field(MemTableEhTBSig, row, QStringLiteral("type")), sCurPrjName,
                                  location) != ReviewItems::Table::None) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), location);
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
@@ -66,12 +66,12 @@ void TfrmMain::btn8Click() {
 
 void TfrmMain::btn7Click() {
     const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
-    if (row < 0 || field(MemTableEhTBSig, row, QStringLiteral("Location")).trimmed().isEmpty())
+    if (row < 0 || !ReviewItems::isLinked(field(MemTableEhTBSig, row, QStringLiteral("Location"))))
         return;
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Cancel))
         return;
-    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")).trimmed(),
-                                 field(MemTableEhTBSig, row, QStringLiteral("type")).trimmed(), sCurPrjName,
+    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")),
+                                 field(MemTableEhTBSig, row, QStringLiteral("type")), sCurPrjName,
                                  QString()) != ReviewItems::Table::None) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), QString());
         ReviewItems::forget({sTZTJ, YMList, TZIndex});

@@ -10,6 +10,7 @@
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "platform/tcolor.h"
+#include "platform/texttrim.h"
 #include "store/datamodule.h"
 #include "ui/designedwidgets.h"
 #include "workspace/frmsetglpage.h"
@@ -156,7 +157,7 @@ void TfrmSignature::btn1Click() {
         return;
     const QString location = field(MemTableEhMTFile, row, QStringLiteral("Location"));
     ISPDocument* doc = SPApplication1->ActiveDocument();
-    if (location.trimmed().isEmpty() || !doc)
+    if (!ReviewItems::isLinked(location) || !doc)
         return;
     doc->GoToPage(ReviewItems::nextJumpPage(
         {sTZTJ, YMList, TZIndex}, field(MemTableEhMTFile, row, QStringLiteral("Element")), location));
@@ -166,7 +167,7 @@ void TfrmSignature::btn3Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0)
         return;
-    if (!field(MemTableEhMTFile, row, QStringLiteral("Location")).trimmed().isEmpty()) {
+    if (ReviewItems::isLinked(field(MemTableEhMTFile, row, QStringLiteral("Location")))) {
         showInfo(this, QStringLiteral("该评审项已关联到投标文件，请先取消关联后再进行关联"), QString());
         return;
     }
@@ -175,13 +176,12 @@ void TfrmSignature::btn3Click() {
         TfrmSetGLPage pageWindow(this);
         if (pageWindow.exec() != QDialog::Accepted)
             return;
-        pages = pageWindow.edtym->text().trimmed();
+        pages = trimBlanksAndControls(pageWindow.edtym->text());
     }
     if (pages.isEmpty())
         return;
-    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")).trimmed(),
-                             field(MemTableEhMTFile, row, QStringLiteral("type")).trimmed(), sCurPrjName,
-                             pages);
+    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")),
+                             field(MemTableEhMTFile, row, QStringLiteral("type")), sCurPrjName, pages);
     LoadSigList();
 }
 
@@ -189,11 +189,10 @@ void TfrmSignature::btn2Click() {
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Ok))
         return;
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
-    if (row < 0 || field(MemTableEhMTFile, row, QStringLiteral("Location")).trimmed().isEmpty())
+    if (row < 0 || !ReviewItems::isLinked(field(MemTableEhMTFile, row, QStringLiteral("Location"))))
         return;
-    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")).trimmed(),
-                             field(MemTableEhMTFile, row, QStringLiteral("type")).trimmed(), sCurPrjName,
-                             QString());
+    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")),
+                             field(MemTableEhMTFile, row, QStringLiteral("type")), sCurPrjName, QString());
     LoadSigList();
 }
 

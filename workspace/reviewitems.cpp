@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/memtable.h"
+#include "platform/texttrim.h"
 #include "store/datamodule.h"
 
 #include <QAbstractItemView>
@@ -96,8 +97,14 @@ Table findItem(const QString& element, const QString& type, const QString& proje
     return Table::None;
 }
 
-Table setLocation(const QString& element, const QString& type, const QString& project,
+bool isLinked(const QString& location) {
+    return !trimBlanksAndControls(location).isEmpty();
+}
+
+Table setLocation(const QString& listElement, const QString& listType, const QString& project,
                   const QString& location) {
+    const QString element = trimBlanksAndControls(listElement);
+    const QString type = trimBlanksAndControls(listType);
     const Table table = findItem(element, type, project);
     if (table == Table::Pass)
         std::ignore = DM->ExcSQL(

@@ -41,13 +41,18 @@ void forget(JumpState state);
 // what was already set.
 int nextJumpPage(JumpState state, const QString& element, const QString& location);
 
+// An item is linked when its Location holds more than blanks and control characters.
+bool isLinked(const QString& location);
+
 // Which table holds an item, found by its type and element text within the project. A failing
 // lookup counts as no row. An item in both tables is the preliminary one.
 enum class Table { None, Pass, Scoring };
 Table findItem(const QString& element, const QString& type, const QString& project);
 
 // Sets the Location of every row of the item's table that matches element, type and project; a
-// failing update is logged by the data module. Returns the table the item was found in.
+// failing update is logged by the data module. Returns the table the item was found in. Element and
+// type are taken as the list shows them: blanks and control characters around them are dropped by
+// the program's one trim rule, any other character (a full-width or no-break space) stays.
 Table setLocation(const QString& element, const QString& type, const QString& project,
                   const QString& location);
 

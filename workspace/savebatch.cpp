@@ -18,29 +18,33 @@ SaveBatch::~SaveBatch() {
     rollback();
 }
 
-void SaveBatch::commit() {
-    end("COMMIT");
+bool SaveBatch::commit() {
+    return end("COMMIT");
 }
 
 void SaveBatch::rollback() {
     end("ROLLBACK");
 }
 
-void SaveBatch::end(const char* statement) {
+bool SaveBatch::end(const char* statement) {
     if (!m_db)
-        return;
+        return true;
     SQLite::Database* db = m_db;
     m_db = nullptr;
     try {
         db->exec(statement);
-    } catch (const SQLite::Exception&) {
-        // After a severe error SQLite has ended the transaction itself; a commit that failed for any
-        // other reason must not leave it open for every later statement.
+        return true;
+    } catch (const SQLite::Exception& e) {
+        m_error = QString::fromUtf8(e.what());
+        // A commit that failed (a lock held too long, a full disk) leaves the transaction open; it is
+        // rolled back so that no later statement joins it. After a severe error SQLite has ended it
+        // itself.
         if (sqlite3_get_autocommit(db->getHandle()) == 0) {
             try {
                 db->exec("ROLLBACK");
             } catch (const SQLite::Exception&) {
             }
         }
+        return false;
     }
 }

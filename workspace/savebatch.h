@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace SQLite {
 class Database;
 }
@@ -15,10 +17,14 @@ public:
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
-    void commit();
+    // False when the commit failed: the transaction is then rolled back, nothing of it is stored,
+    // and error() tells why.
+    bool commit();
     void rollback();
+    QString error() const { return m_error; }
 
 private:
-    void end(const char* statement);
+    bool end(const char* statement);
     SQLite::Database* m_db = nullptr;
+    QString m_error;
 };

@@ -19,7 +19,9 @@ void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
 // Values and rules.
 void LoadZBSourceInfo(QWidget* owner);
 void LoadKBYLB(QWidget* owner);
-void SaveKBYLB(QWidget* owner);
+// Stores the bid-opening fields' texts; false (logged, nothing stored) when the save could not be
+// committed.
+bool SaveKBYLB(QWidget* owner);
 // Replaces the open project's saved project information by the fields' texts; false when an insert
 // failed (the project's earlier rows are then kept).
 bool SavePrjSourceInfo(QWidget* owner);

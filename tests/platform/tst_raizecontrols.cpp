@@ -44,6 +44,39 @@ private Q_SLOTS:
         QVERIFY(field.isBlank());
     }
 
+    // A click in a blank field, or on its drop-down button with the drop-down then closed without a
+    // choice, leaves it blank; a date picked in the calendar fills it.
+    void blankFieldStaysBlankUntilAValueIsPicked_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("date") << int(TRzDateTimeEdit::etDate) << "yyyy年MM月dd日";
+        QTest::newRow("time") << int(TRzDateTimeEdit::etTime) << "HH时mm分";
+    }
+    void blankFieldStaysBlankUntilAValueIsPicked() {
+        QFETCH(int, kind);
+        QFETCH(QString, format);
+        TRzDateTimeEdit field;
+        field.setEditKind(TRzDateTimeEdit::EditKind(kind), format);
+        field.resize(300, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(field.width() - 6, 20));
+        QWidget* dropDown = kind == TRzDateTimeEdit::etDate
+                                ? field.calendarWidget()->window()
+                                : static_cast<QWidget*>(field.findChild<TimeDropDown*>());
+        if (kind == TRzDateTimeEdit::etDate)
+            QTRY_VERIFY(dropDown->isVisible());
+        dropDown->hide();
+        QVERIFY(field.isBlank());
+        QCOMPARE(field.Text(), QString());
+        if (kind == TRzDateTimeEdit::etDate) {
+            QCOMPARE(field.calendarWidget()->selectedDate(), QDate::currentDate());
+            Q_EMIT field.calendarWidget()->clicked(QDate(2025, 5, 6));
+            QCOMPARE(field.Text(), QStringLiteral("2025年05月06日"));
+        }
+    }
+
     void calendarOffersTodayAndClear() {
         TRzDateTimeEdit field;
         field.setEditKind(TRzDateTimeEdit::etDate, QStringLiteral("yyyy年MM月dd日"));

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -27,11 +28,20 @@ const QString kFailed = QStringLiteral("生成投标文件PDF失败");
 const QString kRefusal = QStringLiteral(
     "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
 
-// Runs the body with a PATH on which no converter can be found.
+// Runs the body with a PATH on which no converter can be found, or only a stand-in that ends
+// successfully without writing anything.
 struct PathWithoutConverter {
     QTemporaryDir empty;
     QByteArray saved = qgetenv("PATH");
-    PathWithoutConverter() { qputenv("PATH", empty.path().toUtf8()); }
+    explicit PathWithoutConverter(bool silentConverter = false) {
+        if (silentConverter) {
+            QFile script(empty.filePath(QStringLiteral("soffice")));
+            if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\nexit 0\n") < 0)
+                qFatal("cannot write the stand-in converter");
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", empty.path().toUtf8());
+    }
     ~PathWithoutConverter() { qputenv("PATH", saved); }
 };
 } // namespace
@@ -219,31 +229,66 @@ private Q_SLOTS:
         QCOMPARE(locations(kProject), (QStringList{"", ""}));
     }
 
-    // A failed conversion leaves the project without a bid document and without links.
+    // A failed conversion keeps the project's bid document, its row and its links as they were.
     void failedConversion_data() {
-        QTest::addColumn<bool>("withConverter");
-        QTest::newRow("no converter") << false;
-        QTest::newRow("unreadable document") << true;
+        QTest::addColumn<QString>("converter");
+        QTest::newRow("no converter") << "none";
+        QTest::newRow("unreadable document") << "real";
+        QTest::newRow("export writes nothing") << "silent";
     }
     void failedConversion() {
-        QFETCH(bool, withConverter);
+        QFETCH(QString, converter);
         importExisting();
+        const QByteArray before = contents(bidFile());
         const QString source = sources.filePath(QStringLiteral("bid.doc"));
-        QVERIFY(withConverter ? TestDocx::writeBroken(source) : TestDocx::write(source, {"x"}));
+        QVERIFY(converter == QLatin1String("real") ? TestDocx::writeBroken(source)
+                                                   : TestDocx::write(source, {"x"}));
+        scriptedDialogs().nestedLoop = true;
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         scriptedDialogs().setNextFileName(source);
         {
             std::unique_ptr<PathWithoutConverter> path;
-            if (!withConverter)
-                path = std::make_unique<PathWithoutConverter>();
+            if (converter != QLatin1String("real"))
+                path = std::make_unique<PathWithoutConverter>(converter == QLatin1String("silent"));
             window->btn5Click();
         }
         QCOMPARE(scriptedDialogs().texts(), (QStringList{kQuestion, kFailed}));
         QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
         QVERIFY(!frmWaitForm);
-        QVERIFY(bidRows().isEmpty());
-        QVERIFY(!QFile::exists(bidFile()));
-        QCOMPARE(locations(kProject), (QStringList{"", ""}));
+        QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
+        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
+        window->scbtnTBWJ->click();
+        QCOMPARE(shownPages(), 5);
+        // Nothing of the attempt is left in the project's folders.
+        QCOMPARE(QDir(QFileInfo(bidFile()).absolutePath()).entryList(QDir::Files),
+                 QStringList{"投标文件_标准.pdf"});
+        QCOMPARE(QDir(fixture->file(QStringLiteral("Project/演示项目"))).entryList(QDir::Files),
+                 QStringList{});
+    }
+
+    // A Word 97 document (the binary .doc format, written here by the converter itself) is
+    // converted like a .docx.
+    void binaryWordDocumentIsConverted() {
+        const QString docx = sources.filePath(QStringLiteral("bid.docx"));
+        QVERIFY(TestDocx::write(docx, {"Velmorant binary one", "binary two"}));
+        QProcess convert;
+        convert.setWorkingDirectory(sources.path());
+        QTemporaryDir profile;
+        convert.start(QStringLiteral("soffice"),
+                      {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
+                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("doc"),
+                       QStringLiteral("--outdir"), sources.path(), docx});
+        QVERIFY(convert.waitForFinished(180000));
+        const QString doc = sources.filePath(QStringLiteral("bid.doc"));
+        // The compound-file signature of the binary format.
+        QVERIFY(contents(doc).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+        scriptedDialogs().setNextFileName(doc);
+        window->btn5Click();
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        QCOMPARE(TestDocx::pageCount(bidFile()), 2);
+        QVERIFY(TestDocx::text(bidFile()).contains(QStringLiteral("Velmorant binary one")));
+        QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
     }
 
     void conversionCodesAndTexts_data() {
@@ -253,6 +298,7 @@ private Q_SLOTS:
         QTest::newRow("no converter") << "docx" << -2 << "[Error -2] 未安装Office工具，请先安装Office工具";
         QTest::newRow("missing source") << "missing" << -1 << "[Error -1] 打开文档[%1]失败.";
         QTest::newRow("unreadable") << "broken" << -3 << "[Error -3] 打开文档[%1]失败.";
+        QTest::newRow("export writes nothing") << "silent" << -4 << "[Error -4] 生成PDF文件失败.";
     }
     void conversionCodesAndTexts() {
         QFETCH(QString, kind);
@@ -266,9 +312,11 @@ private Q_SLOTS:
             QVERIFY(TestDocx::write(source, {"x"}));
         else if (kind == QLatin1String("broken"))
             QVERIFY(TestDocx::writeBroken(source));
+        if (kind == QLatin1String("silent"))
+            QVERIFY(TestDocx::write(source, {"x"}));
         std::unique_ptr<PathWithoutConverter> path;
-        if (code == -2)
-            path = std::make_unique<PathWithoutConverter>();
+        if (code == -2 || code == -4)
+            path = std::make_unique<PathWithoutConverter>(code == -4);
 
         WordAppHandle app;
         WordDocHandle doc;

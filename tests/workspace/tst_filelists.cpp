@@ -221,6 +221,17 @@ private Q_SLOTS:
                                           << "../a.pdf"
                                           << "文件名不能包含路径，请重新输入"
                                           << "";
+        QTest::newRow("empty name") << "src.pdf"
+                                    << ""
+                                    << "请输入文件名"
+                                    << "";
+        const QString forbidden =
+            QStringLiteral("文件名不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入文件名");
+        for (const char* name : {"a:b.pdf", "a*.pdf", "a?.pdf", "a\"b.pdf", "a<b>.pdf", "a|b.pdf"})
+            QTest::addRow("forbidden %s", name) << "src.pdf" << QString::fromUtf8(name) << forbidden << "";
+        QTest::newRow("too long") << "src.pdf" << QString(QString(86, QChar(0x6587)) + ".pdf")
+                                  << "文件名过长，请重新输入文件名"
+                                  << "";
         QTest::newRow("name of the bid document") << "src.pdf"
                                                   << "投标文件_标准.pdf"
                                                   << "文件名已存在，请重新输入"
@@ -251,6 +262,44 @@ private Q_SLOTS:
         QCOMPARE(attachmentRows().size(), 1);
         QCOMPARE(contents(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))), QByteArray("bid"));
         QCOMPARE(contents(fixture->file(kTB + QStringLiteral("资质.pdf"))), QByteArray("licence"));
+    }
+
+    // A copy that fails (here a folder stands where the file would go) stores no row and says so.
+    void addThatCannotBeStoredIsNotListed() {
+        const QString source = outsideFile(QStringLiteral("执照.pdf"), "licence copy");
+        QVERIFY(QDir().mkpath(fixture->file(kTB + QStringLiteral("执照.pdf"))));
+        addThroughDialog([&](TfrmAddFile* dialog) {
+            dialog->edtFilePath->setText(source);
+            dialog->edtFileName->setText(QStringLiteral("执照.pdf"));
+            dialog->btn2->click();
+        });
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"文件保存失败，未能新增文件"});
+        QCOMPARE(attachmentRows().size(), 1);
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
+    }
+
+    // A name stored before the nine characters were refused (an imported project) still names its
+    // file in the bid folder: "打开" opens it and "删除" removes it with its own row only, not the
+    // row of another kind that bears the same name.
+    void deleteFindsTheFileAndOnlyItsRow() {
+        const QString name = QStringLiteral("报价:附件.pdf");
+        addRow(kProject, 1, 5, kTB + name);
+        addRow(kProject, 1, 4, kTB + name);
+        writeStored(kTB + name, "odd name");
+        window->LoadTBFJList();
+        select(window->cxgrdbtblvwGrid4DBTableView1, 1);
+        {
+            OpenedFiles files;
+            window->btn1->click();
+            QCOMPARE(files.paths, QStringList{fixture->file(kTB + name)});
+        }
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        window->btn10->click();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"确认要删除[" + name + "]文件吗？"});
+        QVERIFY(!QFile::exists(fixture->file(kTB + name)));
+        QCOMPARE(dbRows(db(), QStringLiteral("select FileType from tFile where FileName=?"), {name}),
+                 QList<QStringList>{{"4"}});
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
     }
 
     void deleteAttachment_data() {

@@ -6,7 +6,13 @@
 #include "workspace/templateforms.h"
 
 #include <QKeyEvent>
+#include <QTextCursor>
+
 #include <QTimer>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <chrono>
+#include <thread>
 
 class TestFormValues : public QObject {
     Q_OBJECT
@@ -94,6 +100,82 @@ private Q_SLOTS:
                                                        : static_cast<TscGPEdit*>(field)->text();
         QCOMPARE(shown, typed);
         QVERIFY(!static_cast<TscGPEdit*>(field)->property("readOnly").toBool());
+    }
+
+    // A load followed by a save stores exactly what was loaded; once the bidder edits, what the field
+    // shows is stored, with its no-break spaces.
+    void untouchedValuesSurviveALoadAndASave_data() {
+        QTest::addColumn<QString>("classString");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("memo, no-break space") << "TRZMemo" << QStringLiteral("甲\u00a0乙\r\n丙");
+        QTest::newRow("memo, line separator") << "TRZMemo" << QStringLiteral("一\u2028二");
+        QTest::newRow("memo, paragraph separator") << "TRZMemo" << QStringLiteral("一\u2029二");
+        QTest::newRow("memo, lone line feed") << "TRZMemo" << QStringLiteral("一\n二");
+        QTest::newRow("edit, 40000 characters") << "TRZEdit" << QString(40000, QLatin1Char('8'));
+        QTest::newRow("edit, no-break space") << "TRZEdit" << QStringLiteral("1\u00a0000");
+    }
+    void untouchedValuesSurviveALoadAndASave() {
+        QFETCH(QString, classString);
+        QFETCH(QString, value);
+        FormFixture fx;
+        fx.addBidRow("Col0", classString, "fldCol0", "string", value);
+        buildBothForms(fx);
+        QVERIFY(SaveKBYLB(&fx.owner));
+        QCOMPARE(fx.stored("Col0"), value);
+        buildBothForms(fx);
+        QVERIFY(SaveKBYLB(&fx.owner));
+        QCOMPARE(fx.stored("Col0"), value);
+
+        QWidget* field = fx.find<QWidget>("fldCol0");
+        field->setFocus();
+        if (auto* memo = qobject_cast<TscGPMemo*>(field))
+            memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, QStringLiteral("9"));
+        QVERIFY(SaveKBYLB(&fx.owner));
+        if (value.contains(QChar(0xa0)))
+            QVERIFY(fx.stored("Col0").contains(QChar(0xa0)));
+        QVERIFY(fx.stored("Col0").endsWith(QLatin1Char('9')));
+        QCOMPARE(fx.stored("Col0").size() > 40000, value.size() == 40000);
+    }
+
+    // A commit refused (another reader holds the database longer than the save waits) rolls the save
+    // back, logs it and reports it; a lock released in time fails nothing.
+    void failedCommitIsRolledBackAndReported() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZEdit", "edtCol0", "", "旧值");
+        buildBothForms(fx);
+        QVERIFY(SavePrjSourceInfo(&fx.owner));
+        fx.find<TscGPEdit>("edtCol0")->setText("新值");
+        DM->baseDb()->setBusyTimeout(100);
+        const QString file = fx.program.file("DB/SSTBBase.db");
+        {
+            SQLite::Database reader(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+            reader.exec("BEGIN");
+            SQLite::Statement read(reader, "select * from tOpenBidSet");
+            QVERIFY(read.executeStep());
+            QVERIFY(!SaveKBYLB(&fx.owner));
+            SavePrjSourceInfoAndReport(&fx.owner);
+            QCOMPARE(scriptedDialogs().texts(), QStringList{"项目基本信息保存失败"});
+        }
+        QCOMPARE(fx.stored("Col0"), QStringLiteral("旧值"));
+        QVERIFY(fx.program.todaysLog().contains("开标一览表保存失败："));
+        QVERIFY(fx.program.todaysLog().contains("项目基本信息保存失败："));
+        QCOMPARE(savedSourceInfo(), QStringList{"Col0|Col0标题|旧值|1"});
+
+        DM->baseDb()->setBusyTimeout(5000);
+        SQLite::Database reader(QFile::encodeName(file).toStdString(), SQLite::OPEN_READONLY);
+        reader.exec("BEGIN");
+        auto read = std::make_unique<SQLite::Statement>(reader, "select * from tOpenBidSet");
+        QVERIFY(read->executeStep());
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            read.reset();
+            reader.exec("COMMIT");
+        });
+        const bool saved = SaveKBYLB(&fx.owner);
+        releaser.join();
+        QVERIFY(saved);
+        QCOMPARE(fx.stored("Col0"), QStringLiteral("新值"));
     }
 
     void chosenItemsAndDatesShowAgainAfterARebuild() {

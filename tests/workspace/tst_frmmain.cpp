@@ -13,6 +13,7 @@
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
+#include "tests/support/whenshown.h"
 #include "workspace/checkthread.h"
 #include "workspace/frmmain.h"
 
@@ -20,16 +21,25 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
+#include <thread>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
 namespace {
 const QString kProject = QStringLiteral("演示项目");
 const QString kTenderPath = QStringLiteral("Project\\演示项目\\ZBFile\\File\\招标文件.pdf");
 const QString kBidPath = QStringLiteral("Project\\演示项目\\TBFile\\File\\投标文件_标准.pdf");
+const QString kOtherProject = QStringLiteral("另一项目");
+const QString kSaveFailed = QStringLiteral("开标一览表保存失败，请稍后重试");
 const QString kMissingSeal = QStringLiteral("检测到尚未安装电子签章，请先安装电子签章");
 const QString kRefusal = QStringLiteral(
     "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
@@ -64,6 +74,56 @@ private:
         return frm;
     }
     QString bidFile() const { return fixture->file(kBidPath); }
+
+    // A project in the list with one bid-opening edit "edtPrice" holding `stored`.
+    void addProject(const QString& name, const QString& stored) {
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPrjBaseInfo (PrjName,PrjType,PrjWay,PBBF,CreateTime,"
+                                          "TypeIndex) values (?,'1','1','1','2024年01月01日','1')"),
+                           {name}));
+        QVERIFY(
+            DM->ExcSQL(QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,"
+                                      "ControlType,DataType,IsTBBJ,NodeData) values "
+                                      "(?,'tbbj','edtPrice','投标报价','TRZEdit','float',1,?)"),
+                       {name, stored}));
+    }
+    QString storedPrice(const QString& project) {
+        if (!DM->RunSQL(QStringLiteral("select NodeData from tOpenBidSet where PrjName=?"), {project}) ||
+            DM->qryrun.eof())
+            return QStringLiteral("<no row>");
+        return DM->qryrun.asText(QStringLiteral("NodeData"));
+    }
+    QLineEdit* priceEdit(TfrmMain* frm) { return frm->findChild<QLineEdit*>(QStringLiteral("edtPrice")); }
+    // Opens the named project through "项目信息"; the list runs its own modal loop.
+    void openFromList(TfrmMain* frm, const QString& project) {
+        bool listShown = false;
+        whenShown<TfrmPrjInfo>([&](TfrmPrjInfo* list) {
+            listShown = true;
+            QAbstractItemModel* model = list->cxgrdbtblvwGrid1DBTableView1->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == project)
+                    list->cxgrdbtblvwGrid1DBTableView1->selectRow(r);
+            list->btnOpenClick();
+        });
+        frm->btn18->click();
+        QVERIFY(listShown);
+    }
+    // Another connection reads the working database and keeps its read lock until released.
+    struct ReadLock {
+        explicit ReadLock(const QString& path)
+            : db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY) {
+            db.exec("BEGIN");
+            SQLite::Statement read(db, "select count(*) from tOpenBidSet");
+            read.executeStep();
+            held = std::make_unique<SQLite::Statement>(db, "select * from tOpenBidSet");
+            held->executeStep();
+        }
+        void release() {
+            held.reset();
+            db.exec("COMMIT");
+        }
+        SQLite::Database db;
+        std::unique_ptr<SQLite::Statement> held;
+    };
 
 private Q_SLOTS:
     void init() {
@@ -126,8 +186,9 @@ private Q_SLOTS:
         QVERIFY(frm->SPApplication1->sealButton()->isHidden()); // no seals on the tender document
     }
 
-    // Choosing section 4 again reloads the bid document before anything is saved; leaving it saves.
-    void sectionFourLoadsBeforeItSaves() {
+    // Choosing section 4 again reloads the bid document, after the seals placed so far were saved;
+    // leaving it saves too.
+    void bidViewerSealsAreSavedByEverySwitch() {
         TfrmMain* frm = showWindow();
         frm->scbtnTBWJ->click();
         QVERIFY(frm->SPApplication2->ActiveDocument());
@@ -135,17 +196,16 @@ private Q_SLOTS:
         frm->SPApplication2->placeSeal(2, QPointF(200, 300));
 
         frm->scbtnTBWJ->click();
-        QCOMPARE(PdfSeals::countSeals(bidFile()), 0);
-        QCOMPARE(frm->SPApplication2->ActiveDocument()->SealCount(), 0);
-
-        frm->SPApplication2->placeSeal(2, QPointF(200, 300));
-        frm->scbtnTBWJFJ->click();
         QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
-        // The same switch on the other sections saves too, also the one already shown.
+        QCOMPARE(frm->SPApplication2->ActiveDocument()->SealCount(), 1);
+
+        frm->SPApplication2->placeSeal(2, QPointF(300, 300));
+        frm->scbtnTBWJFJ->click();
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 2);
         frm->scbtnTBWJ->click();
         frm->SPApplication2->placeSeal(1, QPointF(100, 100));
         frm->scbtnXMXX->click();
-        QCOMPARE(PdfSeals::countSeals(bidFile()), 2);
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 3);
     }
 
     void bidDocumentAbsentLeavesViewerEmpty_data() {
@@ -362,6 +422,124 @@ private Q_SLOTS:
         ISPDocument* doc = viewer->ActiveDocument();
         QVERIFY(doc);
         QCOMPARE(doc->Folder() + doc->FileName(), bidFile());
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    // What the bidder typed into the bid-opening table is stored by every step that leaves it: a
+    // section switch, the confirmed exit (asked in a box with its own event loop) and "项目信息".
+    void typedBidOpeningValueIsStored_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("switch to tender files") << "section 3";
+        QTest::newRow("switch to the shown section") << "section 6";
+        QTest::newRow("confirmed exit") << "exit";
+        QTest::newRow("project list closed") << "list";
+    }
+    void typedBidOpeningValueIsStored() {
+        QFETCH(QString, how);
+        addProject(kProject, QStringLiteral("1.0"));
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        bPrjChanged = false;
+        frm->scbtnKBYLB->click();
+        QVERIFY(priceEdit(frm));
+        QTest::keyClicks(priceEdit(frm), QStringLiteral("25"));
+        scriptedDialogs().nestedLoop = true;
+        if (how == QLatin1String("section 3")) {
+            frm->scbtnZBWJFJ->click();
+        } else if (how == QLatin1String("section 6")) {
+            frm->scbtnKBYLB->click();
+        } else if (how == QLatin1String("exit")) {
+            scriptedDialogs().setNextAnswer(MsgResult::Ok);
+            QVERIFY(frm->close());
+        } else {
+            whenShown<TfrmPrjInfo>([](TfrmPrjInfo* list) { list->btnCloseClick(); });
+            frm->btn18->click();
+        }
+        QCOMPARE(storedPrice(kProject), QStringLiteral("1.025"));
+    }
+
+    // Opening another project from "项目信息" rebuilds the forms for it; the values typed for the
+    // project before are back when it is opened again.
+    void typedValuesSurviveOpeningAnotherProject() {
+        addProject(kProject, QStringLiteral("100"));
+        addProject(kOtherProject, QStringLiteral("7"));
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        bPrjChanged = false;
+        frm->scbtnKBYLB->click();
+        priceEdit(frm)->setText(QStringLiteral("88.5"));
+
+        openFromList(frm, kOtherProject);
+        QCOMPARE(sCurPrjName, kOtherProject);
+        QCOMPARE(frm->lblPrjName->text(), kOtherProject);
+        QVERIFY(!frm->pnledit_XMXX->isHidden());
+        QCOMPARE(priceEdit(frm)->text(), QStringLiteral("7"));
+        QCOMPARE(storedPrice(kProject), QStringLiteral("88.5"));
+        QCOMPARE(storedPrice(kOtherProject), QStringLiteral("7"));
+
+        openFromList(frm, kProject);
+        QCOMPARE(priceEdit(frm)->text(), QStringLiteral("88.5"));
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    // A save that cannot be committed keeps the window open with the error shown and the typed
+    // value in its field; a lock released within the wait does not fail the save at all.
+    void failedSaveOnExitKeepsTheWindowOpen() {
+        addProject(kProject, QStringLiteral("1"));
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        bPrjChanged = false;
+        frm->scbtnKBYLB->click();
+        priceEdit(frm)->setText(QStringLiteral("2"));
+        DM->baseDb()->setBusyTimeout(200); // a lock held longer than the save waits
+
+        ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")));
+        scriptedDialogs().nestedLoop = true;
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        QVERIFY(!frm->close());
+        QVERIFY(frm->isVisible());
+        QCOMPARE(scriptedDialogs().texts().last(), kSaveFailed);
+        QCOMPARE(scriptedDialogs().shown.last().icon, MsgIcon::Error);
+        QCOMPARE(priceEdit(frm)->text(), QStringLiteral("2"));
+        QVERIFY(fixture->todaysLog().contains(QStringLiteral("开标一览表保存失败：")));
+        lock.release();
+        QCOMPARE(storedPrice(kProject), QStringLiteral("1"));
+
+        // The same refusal keeps "项目信息" closed while the values are not stored.
+        ReadLock again(fixture->file(QStringLiteral("DB/SSTBBase.db")));
+        bool listShown = false;
+        QTimer::singleShot(0, frm, [&] {
+            if (auto* list = qobject_cast<TfrmPrjInfo*>(QApplication::activeModalWidget())) {
+                listShown = true;
+                list->btnCloseClick();
+            }
+        });
+        scriptedDialogs().shown.clear();
+        QTest::mouseClick(frm->btn18, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!listShown);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{kSaveFailed});
+        again.release();
+
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        QVERIFY(frm->close());
+        QCOMPARE(storedPrice(kProject), QStringLiteral("2"));
+    }
+
+    void shortLockDoesNotFailTheSave() {
+        addProject(kProject, QStringLiteral("1"));
+        bPrjChanged = true;
+        TfrmMain* frm = showWindow();
+        bPrjChanged = false;
+        priceEdit(frm)->setText(QStringLiteral("3"));
+        ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")));
+        std::thread releaser([&lock] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            lock.release();
+        });
+        QTest::mouseClick(frm->scbtnZBWJFJ, Qt::LeftButton);
+        releaser.join();
+        QCOMPARE(storedPrice(kProject), QStringLiteral("3"));
         QVERIFY(scriptedDialogs().shown.isEmpty());
     }
 

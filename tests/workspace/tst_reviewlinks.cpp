@@ -7,6 +7,7 @@
 #include "tests/support/testmain.h"
 #include "tests/workspace/reviewfixture.h"
 #include "workspace/frmmain.h"
+#include "workspace/reviewitems.h"
 
 namespace {
 enum Row { Licence, Authorisation, References, LicenceScoring };
@@ -71,7 +72,16 @@ private Q_SLOTS:
     void jumpCyclesThroughLinkedPages() {
         QFETCH(bool, byButton);
         TfrmMain* frm = showSection();
-        auto jump = [&] { byButton ? frm->btn6->click() : frm->cxgrdbtblvwGrid1DBTableView1DblClick(); };
+        // The double click comes as the mouse gives it, on the selected row of the grid.
+        auto jump = [&] {
+            if (byButton)
+                return frm->btn6->click();
+            QAbstractItemView* view = frm->cxgrdbtblvwGrid1DBTableView1;
+            const QPoint at = view->visualRect(view->currentIndex()).center();
+            // A click on the row first, as the hand gives it before the second one.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        };
         frm->btn8->setFocus();
         select(Licence);
         QList<int> pages;
@@ -93,6 +103,47 @@ private Q_SLOTS:
         jump();
         QCOMPARE(shownPage(), 32);
         QVERIFY(scriptedDialogs().shown.isEmpty());
+    }
+
+    // A trailing comma adds no entry; an empty entry before a comma stays (and is no page number).
+    void pageSplit_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("one page") << "7" << QStringList{"7"};
+        QTest::newRow("three pages") << "12,32,84" << QStringList{"12", "32", "84"};
+        QTest::newRow("trailing comma") << "12,32," << QStringList{"12", "32"};
+        QTest::newRow("empty between") << "1,,2" << QStringList{"1", "", "2"};
+        QTest::newRow("leading comma") << ",5" << QStringList{"", "5"};
+        QTest::newRow("blank kept") << " 9" << QStringList{" 9"};
+    }
+    void pageSplit() {
+        QFETCH(QString, location);
+        QFETCH(QStringList, pages);
+        QCOMPARE(ReviewItems::splitPages(location), pages);
+    }
+
+    // Link and unlink find an item whose texts end in a full-width or a no-break space: only blanks
+    // and control characters are trimmed, as everywhere in the program.
+    void itemEndingInAnUnusualSpaceLinksAndUnlinks_data() {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("full-width space") << QStringLiteral("投标保证金\u3000") << QStringLiteral("商务");
+        QTest::newRow("no-break space") << QStringLiteral("投标保证金\u00a0") << QStringLiteral("商务\u00a0");
+    }
+    void itemEndingInAnUnusualSpaceLinksAndUnlinks() {
+        QFETCH(QString, element);
+        QFETCH(QString, type);
+        ReviewFixture::addItem(QStringLiteral("tScoringReview"), type, element, QString());
+        TfrmMain* frm = showSection();
+        const int row = frm->MemTableEhTBSig->RecordCount() - 1;
+        frm->cxgrdbtblvwGrid1DBTableView1->setCurrentIndex(frm->MemTableEhTBSig->index(row, 1));
+        frm->SPApplication2->ActiveDocument()->GoToPage(6);
+        frm->btn8->click();
+        QCOMPARE(fixture->storedLocations().last(), QStringLiteral("6"));
+        QCOMPARE(gridLocations().last(), QStringLiteral("6"));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        frm->btn7->click();
+        QCOMPARE(fixture->storedLocations().last(), QString());
     }
 
     void jumpOnUnlinkedItemStaysOnPage() {
