@@ -322,10 +322,11 @@ private Q_SLOTS:
         WordDocHandle doc;
         QString sMsg = QStringLiteral("stale");
         QCOMPARE(TWordToPDF::WordToPDF(app, doc, source, pdf, sMsg), code);
-        QCOMPARE(sMsg, text.arg(source));
+        const QString expected = text.contains(QLatin1String("%1")) ? text.arg(source) : text;
+        QCOMPARE(sMsg, expected);
         QString passed;
         QCOMPARE(window->DocToPDF(source, pdf, passed), -11);
-        QCOMPARE(passed, text.arg(source));
+        QCOMPARE(passed, expected);
         QVERIFY(!QFile::exists(pdf));
     }
 

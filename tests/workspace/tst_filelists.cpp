@@ -278,6 +278,21 @@ private Q_SLOTS:
         QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
     }
 
+    // A row that cannot be written takes its copied file away again: the bid folder is packed whole.
+    void addWhoseRowFailsLeavesNoFile() {
+        const QString source = outsideFile(QStringLiteral("执照.pdf"), "licence copy");
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before insert on tFile "
+                                          "begin select raise(abort, 'refused'); end")));
+        addThroughDialog([&](TfrmAddFile* dialog) {
+            dialog->edtFilePath->setText(source);
+            dialog->edtFileName->setText(QStringLiteral("执照.pdf"));
+            dialog->btn2->click();
+        });
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"文件保存失败，未能新增文件"});
+        QVERIFY(!QFile::exists(fixture->file(kTB + QStringLiteral("执照.pdf"))));
+        QCOMPARE(attachmentRows().size(), 1);
+    }
+
     // A name stored before the nine characters were refused (an imported project) still names its
     // file in the bid folder: "打开" opens it and "删除" removes it with its own row only, not the
     // row of another kind that bears the same name.
