@@ -90,7 +90,8 @@ private Q_SLOTS:
             pages.append(shownPage());
         }
         QCOMPARE(pages, QList<int>({12, 32, 84, 12}));
-        QCOMPARE(frm->focusWidget() == frm->cxgrdbtblvwGrid1DBTableView1, byButton);
+        // The button gives the focus back to the grid (the mouse's double click puts it there itself).
+        QCOMPARE(frm->focusWidget(), static_cast<QWidget*>(frm->cxgrdbtblvwGrid1DBTableView1));
 
         select(References);
         jump();
