@@ -31,6 +31,9 @@ private Q_SLOTS:
         ProgramFixture fx(false);
         rFileSetInfo.CopyRight = QStringLiteral("版权所有");
         rFileSetInfo.CenterName.clear();
+        // The timer runs from the window's creation: the clock starts before it.
+        QElapsedTimer clock;
+        clock.start();
         Tfrmstart splash;
         QCOMPARE(splash.size(), QSize(903, 500));
         QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
@@ -44,8 +47,6 @@ private Q_SLOTS:
         QVERIFY(splash.imgstart->hasScaledContents());
         QVERIFY(!splash.img2->hasScaledContents()); // the notice keeps its own size
 
-        QElapsedTimer clock;
-        clock.start();
         QTimer::singleShot(0, &splash, [] {});
         QCOMPARE(splash.exec(), int(QDialog::Accepted));
         QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
