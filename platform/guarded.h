@@ -7,6 +7,15 @@
 #include <type_traits>
 #include <utility>
 
+namespace guarded_detail {
+// The handler, as an expression that depends on the signal's argument types: a call without the
+// arguments is then checked only where it is made (clang checks a call that depends on nothing at once,
+// also in the branch of an `if constexpr` that is never taken).
+template <class... Arguments, class Handler> Handler& dependent(Handler& handler) {
+    return handler;
+}
+} // namespace guarded_detail
+
 // A handler for a signal connection. An error the handler raises is caught inside the slot (an
 // exception must not unwind through Qt's code) and shown the way the application's handler shows
 // one. The handler takes the signal's arguments, or none.
@@ -16,7 +25,7 @@ template <class Handler> auto guarded(Handler handler) {
             if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
                 std::invoke(handler, std::forward<decltype(args)>(args)...);
             else
-                std::invoke(handler);
+                std::invoke(guarded_detail::dependent<decltype(args)...>(handler));
         } catch (const std::exception&) {
             Application::showCurrentError();
         }
