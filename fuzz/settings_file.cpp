@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadWebInterParam(path);
     loadUIColors(path);
     loadPackageSettings(path);
-    if (bidPackagePassword().isEmpty())
-        __builtin_trap(); // a package is never written without protection
+    // A package is never written without protection, nor machine identifiers scrambled without a key.
+    if (bidPackagePassword().isEmpty() || machineInfoKey().isEmpty() || scramblerDefaultKey().isEmpty())
+        __builtin_trap();
     return 0;
 }
