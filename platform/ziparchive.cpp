@@ -350,8 +350,10 @@ bool ZipWriter::open(const QString& archivePath, int fd) {
         if (archive_write_set_passphrase(a, m_options.passphrase.constData()) != ARCHIVE_OK)
             return fail(QStringLiteral("无法设置压缩文件密码"));
     }
-    // No padding of the last block: the file ends with the central directory.
-    if (archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK)
+    // Large writes (the default block is 10 KiB); no padding of the last block: the file ends with the
+    // central directory.
+    if (archive_write_set_bytes_per_block(a, int(kCopyBlock)) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK)
         return fail(QStringLiteral("无法创建压缩文件"));
     const int opened = fd >= 0 ? archive_write_open_fd(a, fd)
                                : archive_write_open_filename(a, QFile::encodeName(archivePath).constData());
