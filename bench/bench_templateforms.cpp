@@ -1,31 +1,37 @@
-// Time to clear, build and load both template forms of the main window from templates of 500 rows
-// each, as a project load does; also the bid-opening save that follows every section switch.
+// The real project load, offscreen: the main window shown on a project whose two template forms have
+// the given number of rows each (the forms built, the style pass, the section switch with its saves,
+// the first layout and paint), its peak memory, and the bid-opening save of all the fields.
+// Usage: bench_templateforms [rows per form ...]   (default: 500 2000)
+// Each row count runs in a child process of its own, so that its peak memory is its own.
 
-#include "platform/application.h"
-#include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+#include "workspace/frmmain.h"
 #include "workspace/templateforms.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
-#include <QWidget>
+#include <QProcess>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int templateRows = 500;
+constexpr int rounds = 7;
 
-void writeTemplates() {
+void writeTemplates(int rows) {
     SQLite::Transaction tx(*DM->baseDb());
-    for (int i = 0; i < templateRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QString n = QString::number(i);
         const bool memo = i % 10 == 9;
         std::ignore = DM->ExcSQL(
@@ -42,12 +48,15 @@ void writeTemplates() {
     tx.commit();
 }
 
-// CPU time of the calling (user-interface) thread: what the work costs without other processes'
-// share of the machine.
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+// Peak resident memory of the process so far (VmHWM), in KiB.
+long peakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
 }
 
 double median(std::vector<double> values) {
@@ -55,55 +64,94 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double best(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+// Shows the main window on the open project and lets it lay out and paint; returns the time taken.
+double showLoaded(std::unique_ptr<TfrmMain>& window) {
+    window = std::make_unique<TfrmMain>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    bPrjChanged = true;
+    QElapsedTimer timer;
+    timer.start();
+    window->show();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+int runOne(int rows) {
+    ProgramFixture program;
+    QDir().mkpath(program.file(QStringLiteral("Seal")));
+    QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
+                program.file(QStringLiteral("Seal/seal.png")));
+    rFileSetInfo.width = 400;
+    sCurPrjName = QStringLiteral("基准项目");
+
+    // The baseline: the same window on a project without template rows, shown once and freed.
+    std::unique_ptr<TfrmMain> window;
+    showLoaded(window);
+    window.reset();
+    QCoreApplication::processEvents();
+    const long baseline = peakKiB();
+
+    writeTemplates(rows);
+    std::vector<double> loads, saves;
+    long peak = 0;
+    for (int round = 0; round < rounds; ++round) {
+        loads.push_back(showLoaded(window));
+        if (round == 0)
+            peak = peakKiB();
+        auto* field = window->findChild<QLineEdit*>(QStringLiteral("edtCol1"));
+        if (!field) {
+            std::fprintf(stderr, "the bid-opening form was not built\n");
+            return 1;
+        }
+        field->setText(QString::number(round));
+        QElapsedTimer timer;
+        timer.start();
+        SaveKBYLB(window.get());
+        saves.push_back(timer.nsecsElapsed() / 1e6);
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    const double perRow = double(peak - baseline) / (2.0 * rows);
+    std::printf("%5d rows per form: project load min %7.1f ms  median %7.1f ms;  bid-opening save of %d "
+                "fields min %6.1f ms  median %6.1f ms;  peak memory +%ld KiB over the empty project "
+                "(%.1f KiB per row)\n",
+                rows, best(loads), median(loads), rows, best(saves), median(saves), peak - baseline, perRow);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The offscreen platform reports every window it cannot resize to its hints; that is no finding.
+    static const QtMessageHandler standard = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains(QStringLiteral("propagateSizeHints")))
+            standard(type, context, text);
+    });
+    prepareTestProcess();
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     Application app(argc, argv);
-    ProgramFixture program;
-    rFileSetInfo.width = 400;
-    sCurPrjName = QStringLiteral("基准项目");
-    writeTemplates();
+    scriptedDialogs();
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.size() == 2 && args[0] == QStringLiteral("--rows"))
+        return runOne(args[1].toInt());
 
-    QWidget owner;
-    owner.setObjectName(QStringLiteral("frmMain"));
-    auto* info = new TcxScrollBox(&owner, QStringLiteral("scrlbx1"));
-    auto* bidOpening = new TcxScrollBox(&owner, QStringLiteral("scrlbxkbyl"));
-    owner.resize(1184, 670);
-    owner.show();
-    QCoreApplication::processEvents();
-
-    std::vector<double> loads;
-    std::vector<double> loadsCpu;
-    std::vector<double> saves;
-    for (int round = 0; round < 11; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const double cpuStart = threadCpuMs();
-        info->hide();
-        ClearScrollBox(info);
-        CreateXMXXControls(&owner, true, info);
-        LoadZBSourceInfo(&owner);
-        info->show();
-        bidOpening->hide();
-        ClearScrollBox(bidOpening);
-        CreateKBYLBControls(&owner, bidOpening);
-        LoadKBYLB(&owner);
-        bidOpening->show();
-        loads.push_back(timer.nsecsElapsed() / 1e6);
-        loadsCpu.push_back(threadCpuMs() - cpuStart);
-        QCoreApplication::processEvents();
-
-        owner.findChild<QLineEdit*>(QStringLiteral("edtCol1"))->setText(QString::number(round));
-        timer.restart();
-        SaveKBYLB(&owner);
-        saves.push_back(timer.nsecsElapsed() / 1e6);
+    if (args.isEmpty())
+        args = {QStringLiteral("500"), QStringLiteral("2000")};
+    std::printf("project load of the main window, offscreen, %d rounds each (min and median)\n", rounds);
+    std::fflush(stdout);
+    for (const QString& rows : args) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rows"), rows});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+            return 1;
     }
-    std::printf("template rows: %d bid-opening + %d project information\n", templateRows, templateRows);
-    std::printf("clear + build + load, both forms (target < 250 ms):\n");
-    std::printf("  wall time: first %.1f ms, median %.1f ms, best %.1f ms\n", loads.front(), median(loads),
-                *std::min_element(loads.begin(), loads.end()));
-    std::printf("  UI thread CPU time: median %.1f ms, best %.1f ms\n", median(loadsCpu),
-                *std::min_element(loadsCpu.begin(), loadsCpu.end()));
-    std::printf("bid-opening save (%d updates): median %.1f ms\n", templateRows, median(saves));
     return 0;
 }

@@ -45,9 +45,16 @@ const StagingContent& packageContent() {
     return content;
 }
 
-// Zips the two members under the package password into a new file beside the package, then renames
-// it over the package.
-void writePackage(const QString& packagePath, const QString& sskPath, const QString& sigInfoPath) {
+} // namespace
+
+QString withExtension(const QString& path, const QString& extension) {
+    const qsizetype separator =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return (dot > separator ? path.left(dot) : path) + extension;
+}
+
+void zipBidPackage(const QString& packagePath, const QString& sskPath, const QString& sigInfoPath) {
     FileBeside part(packagePath);
     if (!part.isOpen())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
@@ -63,15 +70,6 @@ void writePackage(const QString& packagePath, const QString& sskPath, const QStr
     }
     if (!part.commit())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
-}
-
-} // namespace
-
-QString withExtension(const QString& path, const QString& extension) {
-    const qsizetype separator =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > separator ? path.left(dot) : path) + extension;
 }
 
 int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
@@ -98,7 +96,7 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
         const QString sigInfoPath = work.filePath(kSigInfoName);
         if (!EncryptBidFile(ssgPath, sskPath, sigInfoPath, sMsg, owner))
             return -1;
-        writePackage(packagePath, sskPath, sigInfoPath);
+        zipBidPackage(packagePath, sskPath, sigInfoPath);
     } catch (const std::exception&) {
         sMsg = kPackageFailed;
         return -1;

@@ -19,3 +19,7 @@ QString withExtension(const QString& path, const QString& extension);
 // failure never leaves a half-written package nor removes an earlier one.
 // 0 written; -1 failed with the reason in sMsg (possibly empty).
 int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg);
+
+// The last step of writeBidPackage: zips the two members under the package password into a file
+// beside the package, then renames it over the package. Throws AppError when that fails.
+void zipBidPackage(const QString& packagePath, const QString& sskPath, const QString& sigInfoPath);

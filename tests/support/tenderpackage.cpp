@@ -56,6 +56,68 @@ void writeRandom(const QString& path, qint64 size, quint32 seed) {
     }
 }
 
+// A PDF as a scanner writes it: each page an image (entropy-coded data, which deflate shrinks by
+// about 1 %) with a compressed text layer over it; the file carries its own cross-reference table.
+void writeScannedPdf(const QString& path, qint64 size, quint32 seed) {
+    constexpr qint64 imageBytes = 400 * 1024;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write fixture file");
+    QList<qint64> offsets; // of objects 1, 2, ...
+    auto put = [&f](const QByteArray& bytes) {
+        if (f.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write fixture file");
+    };
+    auto object = [&](const QByteArray& head, const QByteArray& stream = {}) {
+        offsets.append(f.pos());
+        put(QByteArray::number(offsets.size()) + " 0 obj\n" + head);
+        if (!stream.isNull()) {
+            put("\nstream\n");
+            put(stream);
+            put("\nendstream");
+        }
+        put("\nendobj\n");
+    };
+    put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    const int pages = int(qMax<qint64>(1, size / (imageBytes + 3000)));
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(3 + 3 * i) + " 0 R ";
+    object("<< /Type /Pages /Count " + QByteArray::number(pages) + " /Kids [" + kids + "] >>");
+    QRandomGenerator generator(seed);
+    QByteArray image(imageBytes, Qt::Uninitialized);
+    for (int i = 0; i < pages; ++i) {
+        const QByteArray n = QByteArray::number(3 + 3 * i);
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+               QByteArray::number(4 + 3 * i) + " 0 R /Resources << /XObject << /Im0 " +
+               QByteArray::number(5 + 3 * i) +
+               " 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+        QByteArray text = "q 595 0 0 842 0 0 cm /Im0 Do Q\n3 Tr BT /F1 10 Tf\n";
+        for (int line = 0; line < 60; ++line)
+            text += "1 0 0 1 56 " + QByteArray::number(800 - 12 * line) + " Tm (page " +
+                    QByteArray::number(i + 1) + " line " + QByteArray::number(line) +
+                    " tender requirement text recognised from the scan) Tj\n";
+        text += "ET";
+        const QByteArray layer = qCompress(text).mid(4); // a zlib stream, as /FlateDecode takes it
+        object("<< /Length " + QByteArray::number(layer.size()) + " /Filter /FlateDecode >>", layer);
+        generator.fillRange(reinterpret_cast<quint32*>(image.data()), image.size() / 4);
+        for (qsizetype b = 0; b < image.size(); b += 24) // the skew of entropy-coded image data
+            image[b] = 0;
+        object("<< /Type /XObject /Subtype /Image /Width 1240 /Height 1754 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                   QByteArray::number(image.size()) + " >>",
+               image);
+    }
+    const qint64 xref = f.pos();
+    put("xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (qint64 offset : offsets)
+        put(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
+    put("trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        QByteArray::number(xref) + "\n%%EOF\n");
+}
+
 void zipContent(const QString& folder, const QString& path) {
     QString error;
     if (!ZipArchive::zipFolder(folder, path, &error))
@@ -190,7 +252,7 @@ TenderPackage TenderPackage::large(int reviewItems, int openBidRows, qint64 docu
         d.fileName = QStringLiteral("附件%1.pdf").arg(i + 1, 2, 10, QLatin1Char('0'));
         d.fileType = i == 0 ? QStringLiteral("0") : QStringLiteral("2");
         d.fileBZ = QStringLiteral("附件");
-        d.randomBytes = documentBytes / documentCount;
+        d.scannedPdfBytes = documentBytes / documentCount;
         p.documents.append(d);
     }
     p.passReview.clear();
@@ -239,7 +301,9 @@ void TenderPackage::writeContent(const QString& folder) const {
         if (!d.inArchive)
             continue;
         const QString path = folder + QStringLiteral("/File/") + d.fileName;
-        if (d.randomBytes > 0)
+        if (d.scannedPdfBytes > 0)
+            writeScannedPdf(path, d.scannedPdfBytes, seed++);
+        else if (d.randomBytes > 0)
             writeRandom(path, d.randomBytes, seed++);
         else
             writeBytes(path, d.content);

@@ -15,9 +15,12 @@ struct TenderPackage {
         QString fileName;
         QString fileType = QStringLiteral("0"); // written as given, so tests can store a bad value
         QString fileBZ;
-        QByteArray content;     // used when randomBytes is 0
+        QByteArray content;     // used when randomBytes and scannedPdfBytes are 0
         qint64 randomBytes = 0; // incompressible content of this size, written in blocks
-        bool inArchive = true;  // false: listed in tFile but missing from File/
+        // A scanned-style PDF of about this size: pages of an image and a compressed text layer, on
+        // which deflate saves about 1 %; written page by page.
+        qint64 scannedPdfBytes = 0;
+        bool inArchive = true; // false: listed in tFile but missing from File/
     };
     struct ReviewItem {
         QString type;
@@ -52,7 +55,7 @@ struct TenderPackage {
 
     // A small, realistic tender of a hospital's consumables procurement (the demo's sample).
     static TenderPackage sample();
-    // A large tender for the benchmarks: documentCount incompressible documents of documentBytes in all.
+    // A large tender for the benchmarks: documentCount scanned-style PDFs of about documentBytes in all.
     static TenderPackage large(int reviewItems, int openBidRows, qint64 documentBytes, int documentCount);
 
     // Writes the unpacked package (Data/SSZBPack.db and File/) into folder.

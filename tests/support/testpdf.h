@@ -36,6 +36,34 @@ inline bool write(const QString& path, int pages) {
     return painter.end();
 }
 
+// A document of `pages` A4 pages as a scanner makes them: every page carries an image of its own
+// (grey noise, which no filter shrinks much, of side x side pixels) besides the square at markRect().
+inline bool writeScanned(const QString& path, int pages, int side) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    QImage scan(side, side, QImage::Format_Grayscale8);
+    quint32 state = 12345;
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (int y = 0; y < side; ++y) {
+            uchar* line = scan.scanLine(y);
+            for (int x = 0; x < side; ++x) {
+                state = state * 1664525u + 1013904223u;
+                line[x] = uchar(state >> 24);
+            }
+        }
+        painter.drawImage(QRectF(60, 200, 475, 475), scan);
+        painter.fillRect(markRect(), Qt::black);
+    }
+    return painter.end();
+}
+
 // Runs the qpdf command line tool; returns its exit code.
 inline int qpdfTool(const QStringList& arguments, QString* output = nullptr) {
     QProcess process;
