@@ -71,9 +71,10 @@ Tfrmstart::Tfrmstart(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint) {
     tmr1->setInterval(3000);
     tmr1->setTimerType(Qt::PreciseTimer);
     connect(tmr1, &QTimer::timeout, this, guarded(this, &Tfrmstart::tmr1Timer));
-    tmr1->start();
 
     FormCreate();
+    // The three seconds count from a complete window: the pictures are decoded by now.
+    tmr1->start();
 }
 
 void Tfrmstart::FormCreate() {
