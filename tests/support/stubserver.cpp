@@ -2,9 +2,15 @@
 
 #include "tests/support/testcerts.h"
 
-#include <chrono>
+#include <QDir>
 
+#include <chrono>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 QString RecordedRequest::header(const char* name) const {
     const auto it = headers.find(name);
@@ -49,9 +55,39 @@ void StubServer::start() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+namespace {
+
+// The machine-wide lock of a fixed port, taken by the first stand-in of this process that binds it
+// and held until the process ends: a test of another build on this machine then waits for the whole
+// run, instead of taking the port between two stand-ins of this one (a test that restarts its agent).
+bool holdPortLock(int port, std::chrono::steady_clock::time_point deadline) {
+    static std::set<int> held;
+    if (held.count(port))
+        return true;
+    const QByteArray path =
+        QDir::temp().filePath(QStringLiteral("velmorant-test-port-%1.lock").arg(port)).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return true; // no lock to be had: the bind below still keeps the port exclusive
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    held.insert(port); // the descriptor stays open: the lock ends with the process
+    return true;
+}
+
+} // namespace
+
 bool StubServer::bindFixedPort() {
-    // The port may be held for a while by a test of another build on this machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // The port may be held for minutes by the tests of other builds on a busy machine; the wait stays
+    // below the test's own time limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(500);
+    if (!holdPortLock(m_requestedPort, deadline))
+        return false;
     while (!m_server.bind_to_port("127.0.0.1", m_requestedPort)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
