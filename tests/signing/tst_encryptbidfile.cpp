@@ -97,10 +97,8 @@ private Q_SLOTS:
         m_services->platform->setLogin(orgName, makeBidderPublicKeyB64());
         m_services->platform->setScanMode(QStringLiteral("请使用e签宝APP扫码"));
         QString caption;
-        whenShown<TfrmSM>([&caption](TfrmSM* window) {
-            caption = window->lbl1->text();
-            window->tmr1Timer();
-        });
+        whenShown<TfrmSM>([](TfrmSM* window) { window->tmr1Timer(); },
+                          [&caption](TfrmSM* window) { caption = window->lbl1->text(); });
 
         QString sMsg;
         QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
@@ -192,9 +190,15 @@ private Q_SLOTS:
                                          "application/json");
                     return true;
                 });
-        // The window opens only once the task exists.
-        if (fault == "closed")
-            whenShown<TfrmSM>([](TfrmSM* window) { window->reject(); });
+        // The window opens only once the task exists; a poll of its timer before the close finds no login.
+        qsizetype requestsAtClose = -1;
+        if (fault == "closed") {
+            m_services->platform->setPollsBeforeLogin(1000);
+            whenShown<TfrmSM>([this, &requestsAtClose](TfrmSM* window) {
+                requestsAtClose = m_services->platform->requests().size();
+                window->reject();
+            });
+        }
         if (fault == "agent")
             pollOnceShown();
         if (fault == "agent")
@@ -211,8 +215,11 @@ private Q_SLOTS:
             QVERIFY(m_services->platform->requests().isEmpty());
         if (fault != "agent")
             QVERIFY(!QFileInfo::exists(ssg())); // nothing archived before the login
-        if (fault == "closed")
-            QCOMPARE(m_services->platform->requests().size(), 2); // token and task: no poll
+        if (fault == "closed") {
+            // Token and task, and no poll once the window is closed.
+            QVERIFY(requestsAtClose >= 2);
+            QCOMPARE(m_services->platform->requests().size(), requestsAtClose);
+        }
     }
 
     // A second sequence of the run whose window is closed before any poll has no login of its own:

@@ -6,14 +6,19 @@
 #include <functional>
 
 // Drives a modal window that the code under test opens itself: the first window of class W shown
-// from now on gets `action` once its modal loop runs (a queued call, no timer).
-template <class W> void whenShown(std::function<void(W*)> action) {
+// from now on gets `action` once its modal loop runs (a queued call, no timer). `atShow`, when given,
+// runs at once as the window is shown: on a busy machine a timer the window started before showing
+// itself may fire before the queued call, so what a test observes of the window is taken here.
+template <class W> void whenShown(std::function<void(W*)> action, std::function<void(W*)> atShow = {}) {
     class Watcher : public QObject {
     public:
-        explicit Watcher(std::function<void(W*)> a) : m_action(std::move(a)) {}
+        Watcher(std::function<void(W*)> a, std::function<void(W*)> s)
+            : m_action(std::move(a)), m_atShow(std::move(s)) {}
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Show) {
                 if (W* window = qobject_cast<W*>(watched)) {
+                    if (m_atShow)
+                        m_atShow(window);
                     QPointer<W> guard(window);
                     auto action = m_action;
                     QMetaObject::invokeMethod(
@@ -32,6 +37,7 @@ template <class W> void whenShown(std::function<void(W*)> action) {
 
     private:
         std::function<void(W*)> m_action;
+        std::function<void(W*)> m_atShow;
     };
-    qApp->installEventFilter(new Watcher(std::move(action)));
+    qApp->installEventFilter(new Watcher(std::move(action), std::move(atShow)));
 }

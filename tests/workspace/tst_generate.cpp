@@ -382,10 +382,8 @@ private Q_SLOTS:
         scriptedDialogs().setNextFileName(packagePath());
         bool waitShown = false;
         if (fault.isEmpty())
-            whenShown<TfrmSM>([&waitShown](TfrmSM* window) {
-                waitShown = frmWaitForm && frmWaitForm->isVisible();
-                window->tmr1Timer();
-            });
+            whenShown<TfrmSM>([](TfrmSM* window) { window->tmr1Timer(); },
+                              [&waitShown](TfrmSM*) { waitShown = frmWaitForm && frmWaitForm->isVisible(); });
         frm->btnSCWJClick();
         QCOMPARE(scriptedDialogs().texts(), QStringList{message});
         QCOMPARE(scriptedDialogs().shown.first().caption, QString());
