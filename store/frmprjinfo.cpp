@@ -139,11 +139,15 @@ void TfrmPrjInfo::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    // After a failed start-up the list still runs its showing code, then closes as cancelled once
-    // its modal loop has handled its first message.
-    if (Application::terminateRequested())
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
-    FormShow();
+    if (!Application::terminateRequested()) {
+        FormShow();
+        return;
+    }
+    // After a failed start-up the list still runs its showing code, then closes as cancelled once its
+    // modal loop runs. The close is queued only after that code and its message boxes are done: a box
+    // runs its own event loop, and a close handled there comes before the modal loop it must end.
+    guarded([this] { FormShow(); })();
+    QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
 }
 
 void TfrmPrjInfo::FormShow() {

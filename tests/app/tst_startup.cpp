@@ -8,12 +8,14 @@
 #include "workspace/frmmain.h"
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -22,7 +24,26 @@ class TestStartup : public QObject {
         return QStringLiteral("Velmorantstartup%1").arg(QCoreApplication::applicationPid());
     }
 
+    // Runs the program; a modal loop still open after `limit` ms counts as a hang and is ended.
+    static bool runEnds(int limit) {
+        bool hung = false;
+        QTimer watchdog;
+        watchdog.setInterval(limit);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            hung = true;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                    dialog->show(); // a window closed before its modal loop ran is hidden already
+                    dialog->done(QDialog::Rejected);
+                }
+        });
+        watchdog.start();
+        runProgram(*static_cast<Application*>(qApp));
+        return !hung;
+    }
+
 private Q_SLOTS:
+    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
     void init() { scriptedDialogs().clear(); }
 
     void secondInstanceOnlySaysItIsRunning() {
@@ -82,6 +103,45 @@ private Q_SLOTS:
 
         // Nothing is appended to captions: no application display name of its own is set.
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+
+    // Each message box runs its own event loop; whatever database is missing or damaged, the program
+    // ends after the last message and frees the single-instance lock.
+    void failedStartUpEndsAfterTheLastMessage_data() {
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QStringList>("damaged");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("working missing") << QStringList{"DB/SSTBBase.db"} << QStringList{}
+                                         << QStringList{"缺少数据文件", "连接数据库失败"};
+        QTest::newRow("staging missing") << QStringList{"DB/SSTBPack.db"} << QStringList{}
+                                         << QStringList{"缺少数据文件", "连接生成数据库失败"};
+        QTest::newRow("both missing")
+            << QStringList{"DB/SSTBBase.db", "DB/SSTBPack.db"} << QStringList{}
+            << QStringList{"缺少数据文件", "缺少数据文件", "连接数据库失败", "连接生成数据库失败"};
+        QTest::newRow("working no database")
+            << QStringList{} << QStringList{"DB/SSTBBase.db"} << QStringList{"连接数据库失败"};
+        QTest::newRow("staging no database")
+            << QStringList{} << QStringList{"DB/SSTBPack.db"} << QStringList{"连接生成数据库失败"};
+    }
+    void failedStartUpEndsAfterTheLastMessage() {
+        QFETCH(QStringList, missing);
+        QFETCH(QStringList, damaged);
+        QFETCH(QStringList, messages);
+        ProgramFixture fx(false);
+        ProgramFolder::setExecutableName(executableName());
+        for (const QString& f : missing)
+            QFile::remove(fx.file(f));
+        for (const QString& f : damaged)
+            fx.writeFile(f, QByteArray(4096, 'x'));
+
+        QVERIFY(runEnds(5000));
+        // The data module's messages come first; the list may then report its failed query.
+        const QStringList shown = scriptedDialogs().texts();
+        QCOMPARE(shown.mid(0, messages.size()), messages);
+        QVERIFY(shown.size() <= messages.size() + 1);
+        QVERIFY(frmMain == nullptr);
+        SingleInstance next(executableName());
+        QVERIFY(next.acquired());
     }
 };
 
