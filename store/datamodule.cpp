@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -208,16 +209,20 @@ void TDM::ChangeTBFileName(const QString& sTBFileName) {
     if (sTBFileName.contains(QLatin1Char('/')) || sTBFileName.contains(QLatin1Char('\\')) ||
         sTBFileName.trimmed() == QStringLiteral("..") || sTBFileName.trimmed() == QStringLiteral("."))
         return;
-    const qsizetype at = filePath.indexOf(fileName);
-    if (fileName.isEmpty() || at < 0)
+    // Only the file-name part of the stored path changes: the folders stay, whatever their names.
+    const qsizetype folderEnd =
+        std::max(filePath.lastIndexOf(QLatin1Char('\\')), filePath.lastIndexOf(QLatin1Char('/'))) + 1;
+    if (fileName.isEmpty() || filePath.mid(folderEnd) != fileName)
         return;
-    const QString newPath = filePath.left(at) + sTBFileName;
+    const QString newPath = filePath.left(folderEnd) + sTBFileName;
     const QString oldFull = ProgramFolder::file(filePath);
     const QString newFull = ProgramFolder::file(newPath);
     if (!QFileInfo::exists(oldFull))
         return;
-    if (QFileInfo::exists(newFull))
-        QFile::remove(newFull);
+    // A file that already bears the new name (an attachment) is never replaced: the bid document then
+    // keeps its name.
+    if (QFileInfo::exists(newFull) || QFileInfo(newFull).isSymLink())
+        return;
     if (!QFile::rename(oldFull, newFull))
         return;
     std::ignore =

@@ -238,26 +238,42 @@ private Q_SLOTS:
         QCOMPARE(DM->ConnectExportDB(fx.file("Import/absent.db")), -1);
     }
 
+    // Only the file-name part of the stored path changes; a file that already bears the new name is
+    // never deleted, and a missing bid document is left alone: both keep the old name.
     void changeTbFileName_data() {
+        QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("newNameTaken");
+        QTest::addColumn<bool>("oldPresent");
         QTest::addColumn<QString>("expectedName");
-        QTest::newRow("unchanged") << "投标文件_标准.pdf"
-                                   << "投标文件_标准.pdf";
-        QTest::newRow("unchanged with blanks") << "  投标文件_标准.pdf "
-                                               << "投标文件_标准.pdf";
-        QTest::newRow("new name") << "某公司_HC-001.pdf"
-                                  << "某公司_HC-001.pdf";
-        QTest::newRow("path is refused") << "../escape.pdf"
-                                         << "投标文件_标准.pdf";
+        const QString old = QStringLiteral("投标文件_标准.pdf");
+        const QString renamed = QStringLiteral("某公司_HC-001.pdf");
+        QTest::newRow("unchanged") << "项目'一" << old << false << true << old;
+        QTest::newRow("unchanged with blanks") << "项目'一"
+                                               << "  投标文件_标准.pdf " << false << true << old;
+        QTest::newRow("new name") << "项目'一" << renamed << false << true << renamed;
+        QTest::newRow("project named like the file") << old << renamed << false << true << renamed;
+        QTest::newRow("project name holds the file name")
+            << "旧投标文件_标准.pdf项目" << renamed << false << true << renamed;
+        QTest::newRow("path is refused") << "项目'一"
+                                         << "../escape.pdf" << false << true << old;
+        QTest::newRow("new name taken") << "项目'一" << renamed << true << true << old;
+        QTest::newRow("old file missing") << "项目'一" << renamed << false << false << old;
     }
     void changeTbFileName() {
+        QFETCH(QString, project);
         QFETCH(QString, newName);
+        QFETCH(bool, newNameTaken);
+        QFETCH(bool, oldPresent);
         QFETCH(QString, expectedName);
         ProgramFixture fx;
-        sCurPrjName = QStringLiteral("项目'一");
-        const QString oldStored = QStringLiteral("Project\\项目'一\\TBFile\\File\\投标文件_标准.pdf");
-        fx.writeFile(oldStored, "%PDF-1.4 old");
-        fx.writeFile(QStringLiteral("Project\\项目'一\\TBFile\\File\\某公司_HC-001.pdf"), "stale");
+        sCurPrjName = project;
+        const QString folder = QStringLiteral("Project\\") + project + QStringLiteral("\\TBFile\\File\\");
+        const QString oldStored = folder + QStringLiteral("投标文件_标准.pdf");
+        if (oldPresent)
+            fx.writeFile(oldStored, "%PDF-1.4 old");
+        if (newNameTaken)
+            fx.writeFile(folder + newName, "attachment");
         const QString insert = QStringLiteral(
             "insert into tFile(PrjName, FileZTType, FileName, FileType, FilePath) values(?, 1, ?, 4, ?)");
         QVERIFY(DM->ExcSQL(insert, {sCurPrjName, QStringLiteral("投标文件_标准.pdf"), oldStored}));
@@ -265,25 +281,35 @@ private Q_SLOTS:
 
         DM->ChangeTBFileName(newName);
 
-        const QString stored = QStringLiteral("Project\\项目'一\\TBFile\\File\\") + expectedName;
-        for (int db = 0; db < 2; ++db) {
-            if (db == 0) {
-                QVERIFY(DM->RunSQL("select FileName, FilePath from tFile"));
-            } else {
-                DM->qryrun.close();
-                auto pack = TDM::connectFile(fx.file("DB/SSTBPack.db"));
-                TQuery q([&] { return pack.get(); });
-                q.open("select FileName, FilePath from tFile");
-                QCOMPARE(q.asText("FileName"), expectedName);
-                QCOMPARE(q.asText("FilePath"), stored);
-                continue;
-            }
-            QCOMPARE(DM->qryrun.asText("FileName"), expectedName);
-            QCOMPARE(DM->qryrun.asText("FilePath"), stored);
+        const QString stored = folder + expectedName;
+        DM->qryrun.close();
+        for (const char* db : {"DB/SSTBBase.db", "DB/SSTBPack.db"}) {
+            auto connection = TDM::connectFile(fx.file(db));
+            TQuery q([&] { return connection.get(); });
+            q.open("select FileName, FilePath from tFile");
+            QCOMPARE(q.asText("FileName"), expectedName);
+            QCOMPARE(q.asText("FilePath"), stored);
         }
-        QFile moved(fx.file(stored));
-        QVERIFY(moved.open(QIODevice::ReadOnly));
-        QCOMPARE(moved.readAll(), QByteArray("%PDF-1.4 old"));
+        QStringList expectedFiles;
+        if (oldPresent)
+            expectedFiles.append(expectedName);
+        if (newNameTaken)
+            expectedFiles.append(newName);
+        expectedFiles.sort();
+        QCOMPARE(QDir(fx.file(QStringLiteral("Project/") + project + QStringLiteral("/TBFile/File")))
+                     .entryList(QDir::Files, QDir::Name),
+                 expectedFiles);
+        if (oldPresent) {
+            QFile moved(fx.file(stored));
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), QByteArray("%PDF-1.4 old"));
+        }
+        if (newNameTaken) {
+            QFile kept(fx.file(folder + newName));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("attachment"));
+        }
+        QCOMPARE(QDir(fx.file("Project")).entryList(QDir::Files), QStringList());
         QVERIFY(!QFile::exists(fx.file("Project/escape.pdf")));
     }
 
