@@ -198,25 +198,16 @@ void TfrmAddPrj::btn1Click() {
     std::ignore = DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
     if (!DM->qryrun.eof())
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
-    if (!CheckPrjName(name))
-        return refuse(QStringLiteral("项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称"),
-                      true);
     if (!isValidProjectName(name))
-        return refuse(QStringLiteral("项目名称无效，请重新输入项目名称"), true);
+        return refuse(projectNameRefusal(name), true);
 
     QString msg;
     int result = -1;
-    try {
+    {
         WaitCursor wait;
-        result = DM->InitTBBase(name, sZBFile, msg);
-    } catch (...) {
-        sCurPrjName.clear();
-        sCurTypeIndex.clear();
-        throw;
+        result = DM->InitTBBase(name, sZBFile, msg); // a failure keeps the project that was open
     }
     if (result != 0) {
-        sCurPrjName.clear();
-        sCurTypeIndex.clear();
         if (!msg.isEmpty()) {
             inform(this, msg);
             edtprjname->setFocus();

@@ -68,8 +68,9 @@ QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QS
     if (q.eof())
         return QStringLiteral("招标文件未找到开标一览表信息，请确认招标文件是否正确");
     for (int i = 0; !q.eof(); q.next(), ++i) {
-        // 1 is a field of several lines; every other kind is built as a one-line edit.
-        const bool memo = q.asInteger(QStringLiteral("ControlType")) == 1;
+        // 1 is a field of several lines; every other kind, a number or not, is a one-line edit.
+        bool numeric = false;
+        const bool memo = text(q, "ControlType").trimmed().toLongLong(&numeric) == 1 && numeric;
         const QString number = QString::number(i);
         out.push_back({QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,"
                                       "ControlType,DataType,IsTBBJ) values (?,?,?,?,?,?,?)"),
@@ -111,16 +112,30 @@ bool writeRows(const QString& prjName, const SqlStatements& inserts) {
     }
 }
 
+// Puts the open project back when a creation fails: it changes only when the creation succeeds.
+struct OpenProjectRestorer {
+    QString name = sCurPrjName;
+    QString typeIndex = sCurTypeIndex;
+    bool succeeded = false;
+    ~OpenProjectRestorer() {
+        if (succeeded)
+            return;
+        sCurPrjName = name;
+        sCurTypeIndex = typeIndex;
+    }
+};
+
 } // namespace
 
 // Creates a project from a tender package: unpacks it into Project\<name>\ZBFile\ and copies its rows
-// into the working database in one transaction. A failure leaves the database as it was and removes
-// the folders that this creation made.
+// into the working database in one transaction. A failure leaves the database and the open project as
+// they were and removes the folders that this creation made.
 int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg) {
     sMsg.clear();
+    OpenProjectRestorer openBefore;
     sCurPrjName = sPrjName;
     if (!isValidProjectName(sPrjName)) {
-        sMsg = QStringLiteral("项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
+        sMsg = projectNameRefusal(sPrjName);
         return -1;
     }
     const QString folder = projectFolder(sPrjName);
@@ -166,5 +181,6 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
     }
     // The tender database is read only here; closing it lets the project's folder go freely.
     DisConnectZBDB();
+    openBefore.succeeded = true;
     return 0;
 }

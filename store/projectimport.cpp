@@ -73,18 +73,57 @@ QString uniqueFolder(const QString& parent, const QString& base) {
     return candidate;
 }
 
-// Moves every file below `from` to the same place below `to`, replacing files of the same names.
-// Files that cannot be moved stay behind, unreported.
-void mergeInto(const QString& from, const QString& to) {
+// Copies every file below `from` that `to` does not hold yet to the same place below `to`. False when
+// one cannot be copied.
+bool copyMissingFiles(const QString& from, const QString& to) {
     const QDir root(from);
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         const QString target = to + QLatin1Char('/') + root.relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        moveFileReplacing(file, target);
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !copyFileReplacing(file, target))
+            return false;
     }
+    return true;
 }
+
+// Puts the staged folder in the project's place; a folder already there is moved into the work
+// folder, and back again by undo().
+class FolderSwap {
+public:
+    FolderSwap(QString staged, QString target, QString aside)
+        : m_staged(std::move(staged)), m_target(std::move(target)), m_aside(std::move(aside)) {}
+
+    bool apply() {
+        if (QFileInfo::exists(m_target)) {
+            if (!QDir().rename(m_target, m_aside))
+                return false;
+            m_movedAside = true;
+        }
+        if (!QDir().rename(m_staged, m_target)) {
+            undo();
+            return false;
+        }
+        m_placed = true;
+        return true;
+    }
+
+    void undo() {
+        if (m_placed && QDir().rename(m_target, m_staged))
+            m_placed = false;
+        if (m_movedAside && !m_placed && QDir().rename(m_aside, m_target))
+            m_movedAside = false;
+    }
+
+private:
+    QString m_staged;
+    QString m_target;
+    QString m_aside;
+    bool m_movedAside = false;
+    bool m_placed = false;
+};
 
 void inform(QWidget* parent, const QString& text) {
     Dialogs::instance().message(parent, text, QStringLiteral("提示"), MsgIcon::Information, MsgButtons::Ok,
@@ -162,54 +201,61 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
         }
         DM->qryexport.close();
 
-        // 2. The new folder, put together in the temporary folder.
+        // 2. The new folder, put together in the temporary folder. A folder left over without rows is
+        //    reused: its files that the project file does not carry stay.
+        const QString target = projectFolder(sPrjName);
         const QString staged = uniqueFolder(workFolder, QStringLiteral("~新项目"));
         const QString stagedBid = staged + QStringLiteral("/TBFile/File/");
         const QString stagedTender = staged + QStringLiteral("/ZBFile/File/");
-        if (!QDir().mkpath(stagedBid) || !QDir().mkpath(stagedTender)) {
+        const bool targetInTheWay = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+        if (!QDir().mkpath(stagedBid) || !QDir().mkpath(stagedTender) ||
+            (targetInTheWay && !QFileInfo(target).isDir()) ||
+            !QDir().mkpath(ProgramFolder::file(QStringLiteral("Project")))) {
             sMsg = kImportFailed;
             return -1;
         }
         for (const ListedFile& f : files) {
-            const QString from = (f.kind == 0   ? tenderFolder
-                                  : f.kind == 1 ? bidFolder
-                                                : QString()) +
-                                 f.fileName;
-            if ((f.kind == 0 || f.kind == 1) && QFileInfo(from).isFile())
-                moveFileReplacing(from, (f.kind == 0 ? stagedTender : stagedBid) + f.fileName);
+            if (f.kind != 0 && f.kind != 1)
+                continue;
+            const QString from = (f.kind == 0 ? tenderFolder : bidFolder) + f.fileName;
+            if (QFileInfo(from).isFile() &&
+                !moveFileReplacing(from, (f.kind == 0 ? stagedTender : stagedBid) + f.fileName)) {
+                sMsg = kImportFailed;
+                return -1;
+            }
+        }
+        if (targetInTheWay && !replaceExisting && !copyMissingFiles(target, staged)) {
+            sMsg = kImportFailed;
+            return -1;
         }
 
-        // 3. The rows, all or nothing; an existing project's rows go in the same transaction.
+        // 3. The rows, all or nothing; an existing project's rows go in the same transaction, which
+        //    is committed only once the folder stands in its place.
         if (!DM->baseDb()) {
             sMsg = kImportFailed;
             return -1;
         }
-        {
-            SQLite::Transaction transaction(*DM->baseDb());
-            if (replaceExisting && !deleteProjectRows(sPrjName)) {
-                sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
+        SQLite::Transaction transaction(*DM->baseDb());
+        if (replaceExisting && !deleteProjectRows(sPrjName)) {
+            sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
+            return -1;
+        }
+        for (const SqlStatement& s : inserts) {
+            if (!DM->ExcSQL(s.sql, s.params)) {
+                sMsg = kImportFailed;
                 return -1;
             }
-            for (const SqlStatement& s : inserts) {
-                if (!DM->ExcSQL(s.sql, s.params)) {
-                    sMsg = kImportFailed;
-                    return -1;
-                }
-            }
-            transaction.commit();
         }
-
-        // 4. The folder, once the rows are in.
-        const QString target = projectFolder(sPrjName);
-        QDir().mkpath(ProgramFolder::file(QStringLiteral("Project")));
-        if (replaceExisting || !QFileInfo::exists(target)) {
-            if (QFileInfo::exists(target) &&
-                !QDir().rename(target, uniqueFolder(workFolder, QStringLiteral("~原项目"))))
-                QDir(target).removeRecursively();
-            if (!QDir().rename(staged, target))
-                mergeInto(staged, target);
-        } else {
-            mergeInto(staged, target); // a folder left over without rows is reused
+        FolderSwap folder(staged, target, uniqueFolder(workFolder, QStringLiteral("~原项目")));
+        if (!folder.apply()) {
+            sMsg = kImportFailed;
+            return -1;
+        }
+        try {
+            transaction.commit();
+        } catch (const std::exception&) {
+            folder.undo();
+            throw;
         }
     } catch (const DataReadError& e) {
         sMsg = e.cause() == DataReadError::Cause::OverLimit ? kProjectFileDamaged : kImportFailed;

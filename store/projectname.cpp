@@ -1,5 +1,8 @@
 #include "store/projectname.h"
 
+#include <QFile>
+#include <climits>
+
 const QString kPrjNameForbiddenChars = QStringLiteral("/\\:*?\"<>|");
 
 bool CheckPrjName(const QString& name) {
@@ -24,7 +27,13 @@ bool isDotName(const QString& name) {
 
 bool isValidProjectName(const QString& name) {
     return !name.isEmpty() && name == name.trimmed() && CheckPrjName(name) && !hasControlCharacter(name) &&
-           !isDotName(name);
+           !isDotName(name) && QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+QString projectNameRefusal(const QString& name) {
+    if (!CheckPrjName(name))
+        return QStringLiteral("项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
+    return QStringLiteral("项目名称无效，请重新输入项目名称");
 }
 
 bool isBareFileName(const QString& name) {

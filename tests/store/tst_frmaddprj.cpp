@@ -28,6 +28,7 @@ void choosePackage(TfrmAddPrj& w, const QString& package) {
 class TestFrmAddPrj : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
     void init() { scriptedDialogs().clear(); }
     void showStylesAndFocusesName();
     void typedForbiddenCharactersAreDropped();
@@ -39,7 +40,7 @@ private Q_SLOTS:
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void saveCreatesAndOpensProject();
-    void failedCreationClosesNoWindowAndClearsOpenProject();
+    void failedCreationClosesNoWindowAndKeepsOpenProject();
     void closeRemovesPreviewFolderOnlyWithName();
 
 private:
@@ -184,6 +185,9 @@ void TestFrmAddPrj::saveChecksInOrder_data() {
                                          "项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
     QTest::newRow("dot-dot") << QStringLiteral("..") << true
                              << QStringLiteral("项目名称无效，请重新输入项目名称");
+    // 86 characters of three bytes each: too long for a folder name.
+    QTest::newRow("too long for a folder")
+        << QString(86, QChar(0x9879)) << true << QStringLiteral("项目名称无效，请重新输入项目名称");
 }
 
 void TestFrmAddPrj::saveChecksInOrder() {
@@ -231,7 +235,7 @@ void TestFrmAddPrj::saveCreatesAndOpensProject() {
         (QList<QStringList>{{QStringLiteral("投标'项目")}}));
 }
 
-void TestFrmAddPrj::failedCreationClosesNoWindowAndClearsOpenProject() {
+void TestFrmAddPrj::failedCreationClosesNoWindowAndKeepsOpenProject() {
     ProgramFixture fx;
     sCurPrjName = QStringLiteral("之前打开的项目");
     sCurTypeIndex = QStringLiteral("3");
@@ -244,8 +248,8 @@ void TestFrmAddPrj::failedCreationClosesNoWindowAndClearsOpenProject() {
     QCOMPARE(scriptedDialogs().texts(),
              QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
     QVERIFY(w.isVisible());
-    QVERIFY(sCurPrjName.isEmpty());
-    QVERIFY(sCurTypeIndex.isEmpty());
+    QCOMPARE(sCurPrjName, QStringLiteral("之前打开的项目"));
+    QCOMPARE(sCurTypeIndex, QStringLiteral("3"));
     QCOMPARE(w.focusWidget(), w.edtprjname);
 }
 

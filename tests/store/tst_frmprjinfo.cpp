@@ -79,6 +79,7 @@ int tableRows(ProgramFixture& fx, const QString& name) {
 class TestFrmPrjInfo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
     void init() { scriptedDialogs().clear(); }
     void listsNewestFirst();
     void search_data();
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void failedDeleteKeepsEverything();
     void newProjectThroughNewProjectWindow();
     void cancelledNewProjectKeepsListOpen();
+    void failedNewProjectKeepsOpenProject();
     void closesAtOnceAfterTerminationRequest();
 };
 
@@ -351,6 +353,42 @@ void TestFrmPrjInfo::cancelledNewProjectKeepsListOpen() {
     QVERIFY(w.isVisible());
     QVERIFY(!bPrjChanged);
     QCOMPARE(w.focusWidget(), w.cxgrdbtblvwGrid1DBTableView1);
+}
+
+// A creation that fails from the list opened over the main window leaves the open project as it was,
+// so the list still refuses to delete it.
+void TestFrmPrjInfo::failedNewProjectKeepsOpenProject() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("缺评审.tFile"));
+    TenderPackage p = TenderPackage::sample();
+    p.scoringReview.clear();
+    p.write(package);
+    addProject(fx, QStringLiteral("打开中"), QStringLiteral("医用耗材"), QStringLiteral("2"));
+    sCurPrjName = QStringLiteral("打开中");
+    sCurTypeIndex = QStringLiteral("2");
+
+    TfrmPrjInfo w;
+    w.show();
+    whenShown<TfrmAddPrj>([&](TfrmAddPrj* add) {
+        scriptedDialogs().setNextFileName(package);
+        click(add->btn3);
+        click(add->btn1);
+        click(add->btn2);
+    });
+    click(w.btnAdd);
+    QCOMPARE(scriptedDialogs().texts(),
+             QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
+    QVERIFY(w.isVisible());
+    QCOMPARE(sCurPrjName, QStringLiteral("打开中"));
+    QCOMPARE(sCurTypeIndex, QStringLiteral("2"));
+    QVERIFY(!bPrjChanged);
+
+    scriptedDialogs().clear();
+    selectName(w, QStringLiteral("打开中"));
+    click(w.btnDel);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("该项目已被打开，不允许删除")});
+    QCOMPARE(tableRows(fx, QStringLiteral("打开中")), 7);
 }
 
 void TestFrmPrjInfo::closesAtOnceAfterTerminationRequest() {

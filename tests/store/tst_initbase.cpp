@@ -61,6 +61,7 @@ private Q_SLOTS:
     void init() { scriptedDialogs().clear(); }
     void createsProjectFromPackage();
     void onlyFirstProjectRowAndEmptyInformation();
+    void controlKindOtherThanOneIsOneLineEdit();
     void failuresLeaveNothingBehind_data();
     void failuresLeaveNothingBehind();
     void failureKeepsFolderThatExistedBefore();
@@ -169,6 +170,31 @@ void TestInitTBBase::onlyFirstProjectRowAndEmptyInformation() {
     QCOMPARE(dbRows(base, QStringLiteral("select PrjName,PrjType from tPrjBaseInfo")),
              (QList<QStringList>{{QStringLiteral("项目A"), p.prjType}}));
     QVERIFY(dbRows(base, QStringLiteral("select * from tZBSourceInfo")).isEmpty());
+}
+
+// Only a ControlType of 1 is a memo; any other value, a number or not, gives a one-line edit.
+void TestInitTBBase::controlKindOtherThanOneIsOneLineEdit() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    TenderPackage p = TenderPackage::sample();
+    const QStringList kinds{"1", "0", "2", "", "abc", "1.0", " 1 "};
+    p.openBid.clear();
+    for (const QString& kind : kinds)
+        p.openBid.append({QStringLiteral("列") + kind, kind, QString(), QStringLiteral("0")});
+    const QString package = dir.filePath(QStringLiteral("kinds.tFile"));
+    p.write(package);
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("控件类型"), package, msg), 0);
+    QVERIFY(msg.isEmpty());
+    QList<QStringList> expected;
+    for (int i = 0; i < kinds.size(); ++i) {
+        const bool memo = kinds[i].trimmed() == QStringLiteral("1");
+        expected.append({(memo ? QStringLiteral("mmoCol%1") : QStringLiteral("edtCol%1")).arg(i),
+                         memo ? QStringLiteral("TRZMemo") : QStringLiteral("TRZEdit")});
+    }
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                    QStringLiteral("select ControlName,ControlType from tOpenBidSet order by rowid")),
+             expected);
 }
 
 void TestInitTBBase::failuresLeaveNothingBehind_data() {

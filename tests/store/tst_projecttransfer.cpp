@@ -168,6 +168,8 @@ private Q_SLOTS:
     void exportRefusalsAndCancel();
     void failedExportKeepsStagingAndFile_data();
     void failedExportKeepsStagingAndFile();
+    void exportFileFailures_data();
+    void exportFileFailures();
     void exportThenImportGivesSameProject();
     void importOverExistingProject_data();
     void importOverExistingProject();
@@ -175,6 +177,9 @@ private Q_SLOTS:
     void importRefusals_data();
     void importRefusals();
     void importDialogShowsEveryCaseOfTheExtension();
+    void importTakesOnlyTheNamedProjectRow();
+    void failedProjectFolderUndoesImport_data();
+    void failedProjectFolderUndoesImport();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void unreadableProjectDatabaseReachesErrorReport();
 
@@ -184,6 +189,7 @@ private:
 };
 
 void TestProjectTransfer::initTestCase() {
+    scriptedDialogs().setSpinEventLoop(true);
     m_package = m_dir.filePath(QStringLiteral("sample.tFile"));
     TenderPackage::sample().write(m_package);
 }
@@ -296,6 +302,31 @@ void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), rowGone ? QList<QStringList>{} : staged);
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/坏项目/TBFile/Data/STZBPack.db"))));
+}
+
+// The rows are staged, but the project's copy of them or the project file cannot be written.
+void TestProjectTransfer::exportFileFailures_data() {
+    QTest::addColumn<bool>("copyFails");
+    QTest::newRow("copy of the staging database") << true;
+    QTest::newRow("project file") << false;
+}
+
+void TestProjectTransfer::exportFileFailures() {
+    QFETCH(bool, copyFails);
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("写不出"), m_package);
+    QTemporaryDir out;
+    QString file = out.filePath(QStringLiteral("写不出.bxFile"));
+    if (copyFails) {
+        fx.writeFile(QStringLiteral("Project/写不出/TBFile/Data/STZBPack.db/占位"), "a folder, not a file");
+    } else {
+        QFile blocker(out.filePath(QStringLiteral("文件")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        file = out.filePath(QStringLiteral("文件/写不出.bxFile"));
+    }
+    exportThroughList(QStringLiteral("写不出"), file);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目失败[导出文件失败]")});
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestProjectTransfer::exportThenImportGivesSameProject() {
@@ -411,6 +442,7 @@ void TestProjectTransfer::importRefusals_data() {
     QTest::newRow("no project row") << 6 << QStringLiteral("导入文件失败[未发现投标项目]");
     QTest::newRow("name with slash") << 7 << QStringLiteral("导入文件失败[项目名称无效]");
     QTest::newRow("name dot-dot") << 8 << QStringLiteral("导入文件失败[项目名称无效]");
+    QTest::newRow("name too long for a folder") << 15 << QStringLiteral("导入文件失败[项目名称无效]");
     QTest::newRow("file name with folder") << 9 << QStringLiteral("导入文件失败[项目文件含有无效的文件名称]");
     QTest::newRow("file path outside") << 10 << QStringLiteral("导入文件失败[项目文件含有无效的文件路径]");
     QTest::newRow("project open") << 11 << QStringLiteral("导入文件失败[该项目已被打开，不允许导入]");
@@ -483,6 +515,9 @@ void TestProjectTransfer::importRefusals() {
                                      "(select 1 union all select n+1 from c where n<100000) "
                                      "select '导入项目' from c")};
         break;
+    case 15:
+        p.prjName = QString(90, QChar(0x9879)); // 270 bytes as a folder name
+        break;
     }
     if (kind >= 6)
         p.write(file);
@@ -507,6 +542,48 @@ void TestProjectTransfer::importDialogShowsEveryCaseOfTheExtension() {
         QVERIFY2(filterShows(filter, QString::fromUtf8(name)), name);
     for (const char* name : {"项目.tFile", "项目.bxFile.bak", "项目bxFile"})
         QVERIFY2(!filterShows(filter, QString::fromUtf8(name)), name);
+}
+
+// Further project rows of the file are never taken over, whatever their names.
+void TestProjectTransfer::importTakesOnlyTheNamedProjectRow() {
+    ProgramFixture fx;
+    ProjectFile p = ProjectFile::sample(QStringLiteral("甲项目"));
+    p.extraProjectNames = {QStringLiteral("乙项目"), QStringLiteral("../逃逸")};
+    const QString file = m_dir.filePath(QStringLiteral("多行.bxFile"));
+    p.write(file);
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件成功")});
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                    QStringLiteral("select PrjName,TypeIndex from tPrjBaseInfo")),
+             (QList<QStringList>{{QStringLiteral("甲项目"), p.typeIndex}}));
+    QCOMPARE(QDir(fx.file(QStringLiteral("Project"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("甲项目")});
+}
+
+// The project's folder cannot be made after the rows were written: the rows are undone, nothing in
+// the way is touched and the import reports its failure.
+void TestProjectTransfer::failedProjectFolderUndoesImport_data() {
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("a file named like the project") << QStringLiteral("Project/挡住的项目");
+    QTest::newRow("a file named Project") << QStringLiteral("Project");
+}
+
+void TestProjectTransfer::failedProjectFolderUndoesImport() {
+    QFETCH(QString, blocker);
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("别的项目"), m_package);
+    QDir(fx.file(QStringLiteral("Project"))).removeRecursively();
+    fx.writeFile(blocker, "not a folder");
+    const QString file = m_dir.filePath(QStringLiteral("挡住.bxFile"));
+    ProjectFile::sample(QStringLiteral("挡住的项目")).write(file);
+    const int rowsBefore = totalRows(fx);
+    const QStringList filesBefore = filesBelow(fx.path());
+
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件失败")});
+    QCOMPARE(totalRows(fx), rowsBefore);
+    QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("挡住的项目")).isEmpty());
+    QCOMPARE(filesBelow(fx.path()), filesBefore);
+    QCOMPARE(readFile(fx.file(blocker)), QByteArray("not a folder"));
+    QVERIFY(!importFolderLeft(fx));
 }
 
 void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder() {

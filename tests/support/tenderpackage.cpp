@@ -363,6 +363,8 @@ void ProjectFile::write(const QString& path) const {
                    "insert into tPrjBaseInfo(PrjName,PrjType,PrjWay,PBBF,CreateTime,TypeIndex) values "
                    "(?,?,?,?,?,?)",
                    {prjName, prjType, prjWay, pbbf, createTime, typeIndex});
+        for (const QString& other : extraProjectNames)
+            insert(db, "insert into tPrjBaseInfo(PrjName,PrjType,TypeIndex) values (?,'其他','9')", {other});
         for (const FileRow& f : files) {
             const bool bid = f.fileZTType == QStringLiteral("1");
             const QString stored = f.filePath.isEmpty() ? QStringLiteral("Project\\") + prjName +

@@ -107,6 +107,8 @@ struct ProjectFile {
     QString createTime;
     QString typeIndex;
     bool withProjectRow = true;
+    // Further tPrjBaseInfo rows after the project's own, by name.
+    QStringList extraProjectNames;
     QList<FileRow> files;
     QList<OpenBidRow> openBid;
     QList<ReviewRow> passReview;
