@@ -43,8 +43,10 @@ class TestStartup : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
-    void init() { scriptedDialogs().clear(); }
+    void init() {
+        scriptedDialogs().clear();
+        scriptedDialogs().nestedLoop = true; // every box runs an event loop of its own
+    }
 
     void secondInstanceOnlySaysItIsRunning() {
         ProgramFixture fx(false);

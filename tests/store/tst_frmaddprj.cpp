@@ -28,8 +28,10 @@ void choosePackage(TfrmAddPrj& w, const QString& package) {
 class TestFrmAddPrj : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
-    void init() { scriptedDialogs().clear(); }
+    void init() {
+        scriptedDialogs().clear();
+        scriptedDialogs().nestedLoop = true; // every box runs an event loop of its own
+    }
     void showStylesAndFocusesName();
     void typedForbiddenCharactersAreDropped();
     void packageDialogShowsEveryCaseOfTheExtension();

@@ -79,8 +79,10 @@ int tableRows(ProgramFixture& fx, const QString& name) {
 class TestFrmPrjInfo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { scriptedDialogs().setSpinEventLoop(true); }
-    void init() { scriptedDialogs().clear(); }
+    void init() {
+        scriptedDialogs().clear();
+        scriptedDialogs().nestedLoop = true; // every box runs an event loop of its own
+    }
     void listsNewestFirst();
     void search_data();
     void search();

@@ -163,7 +163,10 @@ class TestProjectTransfer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void init() { scriptedDialogs().clear(); }
+    void init() {
+        scriptedDialogs().clear();
+        scriptedDialogs().nestedLoop = true; // every box runs an event loop of its own
+    }
     void exportWritesProjectFile();
     void exportRefusalsAndCancel();
     void failedExportKeepsStagingAndFile_data();
@@ -189,7 +192,6 @@ private:
 };
 
 void TestProjectTransfer::initTestCase() {
-    scriptedDialogs().setSpinEventLoop(true);
     m_package = m_dir.filePath(QStringLiteral("sample.tFile"));
     TenderPackage::sample().write(m_package);
 }
