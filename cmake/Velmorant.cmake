@@ -8,6 +8,13 @@ endif()
 target_compile_definitions(velmorant_options INTERFACE
   QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER POINTERHOLDER_TRANSITION=4)
 target_include_directories(velmorant_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(VELMORANT_SANITIZE)
+  # AddressSanitizer (with its leak check) and UndefinedBehaviorSanitizer on every target; the
+  # runtime options (halt on the first finding, the leak suppressions) come from scripts/sanitize.sh.
+  set(sanitizer_flags -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_compile_options(velmorant_options INTERFACE ${sanitizer_flags})
+  target_link_options(velmorant_options INTERFACE ${sanitizer_flags})
+endif()
 
 # One static library per folder of the layout, made of every source in it. The folders are layers:
 # a folder's library names the libraries of the folders below it that it uses, and nothing else, so

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need, then configures and builds.
-# Usage: scripts/setup.sh [build-folder]   (default: build)
+# Usage: scripts/setup.sh [build-folder [cmake options...]]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+shift $(($# > 0 ? 1 : 0))
 
 packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-pdf-dev qt6-translations-l10n libgl-dev
@@ -23,5 +24,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${packages[@]}"
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANT_WERROR=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANT_WERROR=ON "$@"
 cmake --build "$build" --parallel

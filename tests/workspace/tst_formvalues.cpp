@@ -37,6 +37,16 @@ class TestFormValues : public QObject {
         return rows;
     }
 
+    // The one-line or many-line field that a class string asks for; null when the form built another kind.
+    static QWidget* textField(FormFixture& fx, const QString& classString, const QString& name) {
+        if (classString == "TRZMemo")
+            return fx.find<TscGPMemo>(name);
+        return fx.find<TscGPEdit>(name);
+    }
+    static const char* textProperty(const QWidget* field) {
+        return qobject_cast<const TscGPMemo*>(field) ? "plainText" : "text";
+    }
+
 private Q_SLOTS:
     void init() { scriptedDialogs().clear(); }
 
@@ -81,11 +91,9 @@ private Q_SLOTS:
         fx.addBidRow("Col0", classString, "fldCol0", "string", "旧值");
         fx.addBidRow("Col0", classString, "fldCol0", "string", "别的项目", "另一个项目");
         buildBothForms(fx);
-        QWidget* field = fx.find<QWidget>("fldCol0");
-        if (auto* memo = qobject_cast<TscGPMemo*>(field))
-            memo->setPlainText(typed);
-        else
-            static_cast<TscGPEdit*>(field)->setText(typed);
+        QWidget* field = textField(fx, classString, "fldCol0");
+        QVERIFY(field);
+        field->setProperty(textProperty(field), typed);
 
         SaveKBYLB(&fx.owner);
         QCOMPARE(fx.stored("Col0"), stored);
@@ -95,11 +103,10 @@ private Q_SLOTS:
         delete DM;
         DM = new TDM;
         buildBothForms(fx);
-        field = fx.find<QWidget>("fldCol0");
-        const QString shown = classString == "TRZMemo" ? static_cast<TscGPMemo*>(field)->toPlainText()
-                                                       : static_cast<TscGPEdit*>(field)->text();
-        QCOMPARE(shown, typed);
-        QVERIFY(!static_cast<TscGPEdit*>(field)->property("readOnly").toBool());
+        field = textField(fx, classString, "fldCol0");
+        QVERIFY(field);
+        QCOMPARE(field->property(textProperty(field)).toString(), typed);
+        QVERIFY(!field->property("readOnly").toBool());
     }
 
     // A load followed by a save stores exactly what was loaded; once the bidder edits, what the field
@@ -377,16 +384,13 @@ private Q_SLOTS:
         fx.addRule("jk2", "fldJK", governedType, "cmbJK", "Domestic"); // only the first rule counts
         buildBothForms(fx);
         auto* combo = fx.find<TRzComboBox>("cmbJK");
-        QWidget* field = fx.find<QWidget>("fldJK");
+        QWidget* field = textField(fx, governedType, "fldJK");
+        QVERIFY(field);
         for (int round = 0; round < 2; ++round) {
-            if (auto* memo = qobject_cast<TscGPMemo*>(field))
-                memo->setPlainText("typed");
-            else
-                static_cast<TscGPEdit*>(field)->setText("typed");
+            field->setProperty(textProperty(field), "typed");
             combo->setCurrentIndex(choice);
             Q_EMIT combo->activated(choice);
-            QCOMPARE(field->property(qobject_cast<TscGPMemo*>(field) ? "plainText" : "text").toString(),
-                     QString());
+            QCOMPARE(field->property(textProperty(field)).toString(), QString());
             QCOMPARE(field->property("readOnly").toBool(), !editable);
         }
     }
