@@ -6,6 +6,7 @@
 #include "platform/ziparchive.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
+#include "store/filekinds.h"
 #include "store/stagingdatabase.h"
 
 #include <QFileInfo>
@@ -28,11 +29,12 @@ const StagingContent& packageContent() {
              QStringLiteral("tOpenBidSet"),
              {QStringLiteral("ControlCaption"), QStringLiteral("IsTBBJ"), QStringLiteral("NodeData")},
              {QStringLiteral("IsTBBJ")}},
-            {QStringLiteral("select * from tFile where PrjName=? and FileZTType=1"),
+            {QStringLiteral("select * from tFile where PrjName=? and FileZTType=?"),
              QStringLiteral("tFile"),
              {QStringLiteral("FileName"), QStringLiteral("FileType"), QStringLiteral("FilePath"),
               QStringLiteral("FileBZ")},
-             {QStringLiteral("FileType")}},
+             {QStringLiteral("FileType")},
+             {FileSide::Bid}},
             {QStringLiteral("select * from tPassReview where PrjName=? "),
              QStringLiteral("tPassReview"),
              {QStringLiteral("psType"), QStringLiteral("psElement"), QStringLiteral("Location")},

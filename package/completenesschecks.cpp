@@ -3,6 +3,7 @@
 
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
+#include "store/storedfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,18 +64,27 @@ int CheckKBYLB(QString& sMsg) {
     return result;
 }
 
-int CheckTBWJ(QString& sMsg) {
-    TQuery& rows =
-        select(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"));
-    if (rows.eof()) {
-        sMsg = QStringLiteral("尚未导入投标文件");
+namespace {
+
+// The bid document's row and file: noRow or noFile in sMsg when one is missing.
+int checkBidDocument(StoredFiles::Side side, const QString& noRow, const QString& noFile, QString& sMsg) {
+    const std::optional<StoredFileRow> row = StoredFiles::bidDocument(*DM, sCurPrjName, side);
+    if (!row) {
+        sMsg = noRow;
         return -1;
     }
-    if (!isExistingFile(ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath"))))) {
-        sMsg = QStringLiteral("未找到导入的投标文件");
+    if (!isExistingFile(ProgramFolder::storedFile(row->filePath))) {
+        sMsg = noFile;
         return -1;
     }
     return 0;
+}
+
+} // namespace
+
+int CheckTBWJ(QString& sMsg) {
+    return checkBidDocument(StoredFiles::Side::Bid, QStringLiteral("尚未导入投标文件"),
+                            QStringLiteral("未找到导入的投标文件"), sMsg);
 }
 
 int CheckTBBJ(QString& sMsg) {
@@ -114,24 +124,15 @@ int CheckXMXX(QString& sMsg) {
 }
 
 int CheckTBWJExists(QString& sMsg) {
-    TQuery& rows = select(QStringLiteral("select * from tFile where PrjName=? and FileType=4"));
-    if (rows.eof()) {
-        sMsg = QStringLiteral("本项目投标文件尚未导入");
-        return -1;
-    }
-    if (!isExistingFile(ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath"))))) {
-        sMsg = QStringLiteral("本项目投标文件不存在");
-        return -1;
-    }
-    return 0;
+    return checkBidDocument(StoredFiles::Side::Any, QStringLiteral("本项目投标文件尚未导入"),
+                            QStringLiteral("本项目投标文件不存在"), sMsg);
 }
 
 QString existingBidDocument() {
-    TQuery& rows =
-        select(QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"));
-    if (rows.eof())
+    const std::optional<StoredFileRow> row = StoredFiles::bidDocument(*DM, sCurPrjName);
+    if (!row)
         return {};
-    const QString path = ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(row->filePath);
     return isExistingFile(path) ? path : QString();
 }
 

@@ -4,6 +4,8 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "store/dailylog.h"
+#include "store/filekinds.h"
+#include "store/storedfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,13 +198,11 @@ QString TDM::GetBDName() {
 }
 
 void TDM::ChangeTBFileName(const QString& sTBFileName) {
-    if (!RunSQL(QStringLiteral(
-                    "select FileName,FilePath from tFile where FileZTType=1 and FileType=4 and PrjName=?"),
-                {sCurPrjName}) ||
-        qryrun.eof())
+    const std::optional<StoredFileRow> stored = StoredFiles::bidDocument(*this, sCurPrjName);
+    if (!stored)
         return;
-    const QString fileName = qryrun.asText(QStringLiteral("FileName"));
-    const QString filePath = qryrun.asText(QStringLiteral("FilePath"));
+    const QString fileName = stored->fileName;
+    const QString filePath = stored->filePath;
     if (sTBFileName.trimmed() == fileName.trimmed())
         return;
     // The new name may come from a server's reply: it must stay a bare name in the bid's folder.
@@ -227,8 +227,8 @@ void TDM::ChangeTBFileName(const QString& sTBFileName) {
         return;
     std::ignore =
         ExcSQL(QStringLiteral(
-                   "update tFile set FileName=?,FilePath=? where FileZTType=1 and FileType=4 and PrjName=?"),
-               {sTBFileName, newPath, sCurPrjName});
-    std::ignore = ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=4"),
-                             {sTBFileName, newPath});
+                   "update tFile set FileName=?,FilePath=? where FileZTType=? and FileType=? and PrjName=?"),
+               {sTBFileName, newPath, FileSide::Bid, FileKind::BidDocument, sCurPrjName});
+    std::ignore = ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=?"),
+                             {sTBFileName, newPath, FileKind::BidDocument});
 }

@@ -2,6 +2,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/filekinds.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
@@ -44,8 +45,8 @@ QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QS
             return kPackageDamaged;
         out.push_back(
             {QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,FileBZ) "
-                            "values (?,0,?,?,?,?)"),
-             {prjName, fileName, SqlValue::number(text(q, "FileType")),
+                            "values (?,?,?,?,?,?)"),
+             {prjName, FileSide::Tender, fileName, SqlValue::number(text(q, "FileType")),
               QString(QStringLiteral("Project\\") + prjName + QStringLiteral("\\ZBFile\\File\\") + fileName),
               text(q, "FileBZ")}});
     }

@@ -6,6 +6,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/filekinds.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
@@ -55,7 +56,7 @@ QString insertText(const QString& table, const QStringList& columns) {
 
 struct ListedFile {
     QString fileName;
-    qint64 kind; // FileZTType: 0 tender, 1 bid
+    qint64 kind; // FileZTType: FileSide::Tender or FileSide::Bid
 };
 
 // A stored path of a project's file must stay inside that project's folder (an empty one names nothing).
@@ -215,11 +216,12 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
             return -1;
         }
         for (const ListedFile& f : files) {
-            if (f.kind != 0 && f.kind != 1)
+            if (f.kind != FileSide::Tender && f.kind != FileSide::Bid)
                 continue;
-            const QString from = (f.kind == 0 ? tenderFolder : bidFolder) + f.fileName;
+            const bool tender = f.kind == FileSide::Tender;
+            const QString from = (tender ? tenderFolder : bidFolder) + f.fileName;
             if (QFileInfo(from).isFile() &&
-                !moveFileReplacing(from, (f.kind == 0 ? stagedTender : stagedBid) + f.fileName)) {
+                !moveFileReplacing(from, (tender ? stagedTender : stagedBid) + f.fileName)) {
                 sMsg = kImportFailed;
                 return -1;
             }

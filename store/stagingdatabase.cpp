@@ -48,7 +48,9 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     inserts.push_back({insertText(QStringLiteral("tPrjBaseInfo"), content.projectColumns),
                        rowValues(DM->qryrun, content.projectColumns, {})});
     for (const StagedRows& staged : content.tables) {
-        if (!DM->RunSQL(staged.select, {project}))
+        SqlParams params{project};
+        params.insert(params.end(), staged.selectValues.begin(), staged.selectValues.end());
+        if (!DM->RunSQL(staged.select, params))
             continue; // a failed select counts as one without rows
         const QString sql = insertText(staged.table, staged.columns);
         for (; !DM->qryrun.eof(); DM->qryrun.next())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sqlvalue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,12 +10,13 @@
 // package. Export and package writer refill it with different tables and columns, given as data.
 
 // One table copied into the staging database: the rows the select returns (it binds the project's
-// name), the columns written in their order, and which of them hold numbers.
+// name, then selectValues), the columns written in their order, and which of them hold numbers.
 struct StagedRows {
     QString select;
     QString table;
     QStringList columns;
     QStringList numbers;
+    SqlParams selectValues = {};
 };
 
 struct StagingContent {

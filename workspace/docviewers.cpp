@@ -9,12 +9,12 @@
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "store/datamodule.h"
+#include "store/storedfiles.h"
 #include "workspace/frmmain.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -79,12 +79,10 @@ void TfrmMain::SPApplication3ApplicationCreate(ISPApplication* application) {
 
 void TfrmMain::LoadZBWJ() {
     SPApplication1->Close(QVariant(false));
-    std::ignore = DM->RunSQL(
-        QStringLiteral("select FilePath from tFile where PrjName=? and FileZTType=0 and FileType=0"),
-        {sCurPrjName});
-    if (DM->qryrun.eof())
+    const std::optional<StoredFileRow> tender = StoredFiles::tenderDocument(*DM, sCurPrjName);
+    if (!tender)
         return;
-    const QString path = ProgramFolder::storedFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(tender->filePath);
     if (!fileExists(path))
         return;
     SPApplication1->Open(path, QString(), QString(), QString());
@@ -96,11 +94,10 @@ void TfrmMain::LoadTBWJ() {
     MemTableEhTBSig->Close();
     if (sCurPrjName.isEmpty())
         return;
-    std::ignore = DM->RunSQL(
-        QStringLiteral("select * from tFile where PrjName=? and FileZTType=1 and FileType=4"), {sCurPrjName});
-    if (DM->qryrun.eof())
+    const std::optional<StoredFileRow> bid = StoredFiles::bidDocument(*DM, sCurPrjName);
+    if (!bid)
         return;
-    const QString stored = DM->qryrun.asText(QStringLiteral("FilePath"));
+    const QString stored = bid->filePath;
     LoadSigList();
     if (stored.isEmpty())
         return;
@@ -122,14 +119,13 @@ void TfrmMain::SaveAllPDF() {
 
 void TfrmMain::btnylClick() {
     SPApplication3->Close(QVariant(false));
-    std::ignore = DM->RunSQL(
-        QStringLiteral("select * from tFile where PrjName=? and FileType=4 and FileZTType=1"), {sCurPrjName});
-    if (DM->qryrun.eof()) {
+    const std::optional<StoredFileRow> bid = StoredFiles::bidDocument(*DM, sCurPrjName);
+    if (!bid) {
         showInfo(this, QStringLiteral("本项目投标文件尚未导入"));
         scbtnSCTBWJ->setFocus();
         return;
     }
-    const QString path = ProgramFolder::storedFile(DM->qryrun.asText(QStringLiteral("FilePath")));
+    const QString path = ProgramFolder::storedFile(bid->filePath);
     if (!fileExists(path)) {
         showInfo(this, QStringLiteral("本项目投标文件不存在"));
         scbtnSCTBWJ->setFocus();

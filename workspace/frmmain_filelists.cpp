@@ -6,6 +6,7 @@
 #include "platform/memtable.h"
 #include "platform/shellopen.h"
 #include "store/datamodule.h"
+#include "store/filekinds.h"
 #include "workspace/bidfiles.h"
 #include "workspace/frmaddfile.h"
 #include "workspace/frmmain.h"
@@ -20,7 +21,11 @@
 namespace {
 
 const QString kListSql = QStringLiteral("select FileName,FilePath,FileBZ,FileType, PrjName as sFileType from "
-                                        "tFile where PrjName=? and FileZTType=");
+                                        "tFile where PrjName=? and FileZTType=?");
+
+QString kindKey(int kind) {
+    return QString::number(kind);
+}
 
 // Fills the list's table from DM->qry1 (replacing its content), shows the kind of every row and
 // makes the first row current.
@@ -41,17 +46,13 @@ int currentRow(TMemTableEh* table, TcxGridDBTableView* view) {
     return row >= 0 && row < table->RecordCount() ? row : -1;
 }
 
-QString field(TMemTableEh* table, int row, const QString& name) {
-    return row < 0 ? QString() : table->value(row, name).toString();
-}
-
 // Opens the current row's file in the program registered for its type, when it exists.
 void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
     const int row = currentRow(table, view);
     if (row < 0)
         return;
     const QString path =
-        BidFiles::resolveAttachment(sCurPrjName, field(table, row, QStringLiteral("FilePath")));
+        BidFiles::resolveAttachment(sCurPrjName, table->text(row, QStringLiteral("FilePath")));
     if (!path.isEmpty() && QFileInfo(path).isFile())
         Shell::openDocument(path);
 }
@@ -60,18 +61,19 @@ void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
 
 void TfrmMain::LoadZBFJList() {
     DM->qry1.close();
-    DM->qry1.open(kListSql + QStringLiteral("0"), {sCurPrjName});
+    DM->qry1.open(kListSql, {sCurPrjName, FileSide::Tender});
     fillList(MemTableEhZBFile, cxgrdbtblvw1,
-             {{QStringLiteral("0"), QStringLiteral("招标文件")},
-              {QStringLiteral("1"), QStringLiteral("投标文件模板")},
-              {QStringLiteral("2"), QStringLiteral("招标文件其他附件")}});
+             {{kindKey(FileKind::TenderDocument), QStringLiteral("招标文件")},
+              {kindKey(FileKind::BidTemplate), QStringLiteral("投标文件模板")},
+              {kindKey(FileKind::TenderAttachment), QStringLiteral("招标文件其他附件")}});
 }
 
 void TfrmMain::LoadTBFJList() {
     DM->qry1.close();
-    DM->qry1.open(kListSql + QStringLiteral("1 and FileType<>4"), {sCurPrjName});
+    DM->qry1.open(kListSql + QStringLiteral(" and FileType<>?"),
+                  {sCurPrjName, FileSide::Bid, FileKind::BidDocument});
     fillList(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1,
-             {{QStringLiteral("5"), QStringLiteral("投标文件其他附件")}});
+             {{kindKey(FileKind::BidAttachment), QStringLiteral("投标文件其他附件")}});
 }
 
 void TfrmMain::btn4Click() {
@@ -86,10 +88,10 @@ void TfrmMain::cxgrdbtblvw1CellDblClick() {
 void TfrmMain::btn3Click() {
     const int row = currentRow(MemTableEhZBFile, cxgrdbtblvw1);
     const QString target = Dialogs::instance().saveFileName(
-        this, QStringLiteral("导出"), QString(), field(MemTableEhZBFile, row, QStringLiteral("FileName")));
+        this, QStringLiteral("导出"), QString(), MemTableEhZBFile->text(row, QStringLiteral("FileName")));
     if (!target.isEmpty()) {
         const QString source =
-            BidFiles::resolveStored(field(MemTableEhZBFile, row, QStringLiteral("FilePath")));
+            BidFiles::resolveStored(MemTableEhZBFile->text(row, QStringLiteral("FilePath")));
         const bool copied =
             !source.isEmpty() && QFileInfo(source).isFile() && copyFileReplacing(source, target);
         showInfo(this, copied ? QStringLiteral("文件导出成功") : QStringLiteral("文件导出失败"));
@@ -111,7 +113,8 @@ void TfrmMain::btn11Click() {
         TfrmAddFile dialog(this);
         if (dialog.exec() == QDialog::Accepted)
             addAttachment(dialog.edtFilePath->text(), dialog.edtFileName->text(),
-                          dialog.cbbFileType->currentIndex() + 5, dialog.mmoBZ->toPlainText());
+                          dialog.cbbFileType->currentIndex() + FileKind::BidAttachment,
+                          dialog.mmoBZ->toPlainText());
     }
     cxGrid4->setFocus();
 }
@@ -124,9 +127,10 @@ void TfrmMain::addAttachment(const QString& source, const QString& name, int kin
     const bool stored = BidFiles::checkAttachmentName(name) == BidFiles::NameProblem::None &&
                         QDir().mkpath(folder) && copyFileReplacing(source, target);
     const bool listed =
-        stored && DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
-                                            "FileBZ) values (?,1,?,?,?,?)"),
-                             {sCurPrjName, name, kind, BidFiles::storedPath(sCurPrjName, name), remark});
+        stored &&
+        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
+                                  "FileBZ) values (?,?,?,?,?,?)"),
+                   {sCurPrjName, FileSide::Bid, name, kind, BidFiles::storedPath(sCurPrjName, name), remark});
     if (stored && !listed)
         QFile::remove(target);
     if (!listed)
@@ -140,7 +144,7 @@ void TfrmMain::btn10Click() {
         cxGrid4->setFocus();
         return;
     }
-    const QString name = field(MemTableEhMTFile, row, QStringLiteral("FileName"));
+    const QString name = MemTableEhMTFile->text(row, QStringLiteral("FileName"));
     if (!confirmOkCancel(this, QStringLiteral("确认要删除[") + name + QStringLiteral("]文件吗？"),
                          MsgResult::Ok, QString())) {
         cxGrid4->setFocus();
@@ -148,12 +152,12 @@ void TfrmMain::btn10Click() {
     }
     // Only a file of the bid folder is ever deleted, whatever the row says.
     const QString path =
-        BidFiles::resolveInBidFolder(sCurPrjName, field(MemTableEhMTFile, row, QStringLiteral("FilePath")));
+        BidFiles::resolveInBidFolder(sCurPrjName, MemTableEhMTFile->text(row, QStringLiteral("FilePath")));
     if (!path.isEmpty())
         QFile::remove(path);
     std::ignore = DM->ExcSQL(
         QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
-        {sCurPrjName, name, SqlValue::number(field(MemTableEhMTFile, row, QStringLiteral("FileType")))});
+        {sCurPrjName, name, SqlValue::number(MemTableEhMTFile->text(row, QStringLiteral("FileType")))});
     LoadTBFJList();
     cxGrid4->setFocus();
 }

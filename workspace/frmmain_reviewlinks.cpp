@@ -9,14 +9,6 @@
 #include "workspace/frmmain.h"
 #include "workspace/reviewitems.h"
 
-namespace {
-
-QString field(const TMemTableEh* table, int row, const QString& name) {
-    return table->value(row, name).toString();
-}
-
-} // namespace
-
 void TfrmMain::LoadSigList() {
     ReviewItems::loadList(MemTableEhTBSig, sCurPrjName);
     ReviewItems::selectFirstRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
@@ -33,12 +25,12 @@ void TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick() {
     const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
     if (row < 0)
         return;
-    const QString location = field(MemTableEhTBSig, row, QStringLiteral("Location"));
+    const QString location = MemTableEhTBSig->text(row, QStringLiteral("Location"));
     ISPDocument* doc = SPApplication2->ActiveDocument();
     if (!ReviewItems::isLinked(location) || !doc)
         return;
     const int page = ReviewItems::nextJumpPage(
-        {sTZTJ, YMList, TZIndex}, field(MemTableEhTBSig, row, QStringLiteral("Element")), location);
+        {sTZTJ, YMList, TZIndex}, MemTableEhTBSig->text(row, QStringLiteral("Element")), location);
     doc->GoToPage(page);
 }
 
@@ -55,8 +47,8 @@ void TfrmMain::btn8Click() {
     if (page <= 0)
         return;
     const QString location = QString::number(page);
-    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")),
-                                 field(MemTableEhTBSig, row, QStringLiteral("type")), sCurPrjName,
+    if (ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
+                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName,
                                  location) != ReviewItems::Table::None) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), location);
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
@@ -66,12 +58,12 @@ void TfrmMain::btn8Click() {
 
 void TfrmMain::btn7Click() {
     const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
-    if (row < 0 || !ReviewItems::isLinked(field(MemTableEhTBSig, row, QStringLiteral("Location"))))
+    if (row < 0 || !ReviewItems::isLinked(MemTableEhTBSig->text(row, QStringLiteral("Location"))))
         return;
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Cancel))
         return;
-    if (ReviewItems::setLocation(field(MemTableEhTBSig, row, QStringLiteral("Element")),
-                                 field(MemTableEhTBSig, row, QStringLiteral("type")), sCurPrjName,
+    if (ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
+                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName,
                                  QString()) != ReviewItems::Table::None) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), QString());
         ReviewItems::forget({sTZTJ, YMList, TZIndex});

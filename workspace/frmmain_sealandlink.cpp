@@ -7,19 +7,17 @@
 #include "platform/raizecontrols.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"
+#include "store/filekinds.h"
+#include "store/storedfiles.h"
 #include "workspace/frmmain.h"
 #include "workspace/frmsignature.h"
-
-#include <tuple>
 
 void TfrmMain::btnQZClick() {
     if (sCurPrjName.isEmpty()) {
         showInfo(this, QStringLiteral("请选择一个项目"));
         return;
     }
-    std::ignore =
-        DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType=4"), {sCurPrjName});
-    if (DM->qryrun.eof()) {
+    if (!StoredFiles::bidDocument(*DM, sCurPrjName, StoredFiles::Side::Any)) {
         showInfo(this, QStringLiteral("请先新增一个投标文件"));
         return;
     }
@@ -30,16 +28,13 @@ void TfrmMain::btnQZClick() {
     SPApplication2->Close(QVariant(true));
     {
         TfrmSignature dialog(this);
-        std::ignore = DM->RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType in (4,5)"),
-                                 {sCurPrjName});
-        for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
-            const QString path = ProgramFolder::storedFile(rows.asText(QStringLiteral("FilePath")));
-            const QString fileType = rows.asText(QStringLiteral("FileType"));
-            if (fileType == QLatin1String("4")) {
+        for (const StoredFileRow& row : StoredFiles::bidDocumentAndAttachments(*DM, sCurPrjName)) {
+            const QString path = ProgramFolder::storedFile(row.filePath);
+            if (row.fileType == FileKind::BidDocument) {
                 dialog.cbbSelectFile->addItem(kBidFileKind);
                 dialog.sPdfFile = path;
                 dialog.sTBFile = path;
-            } else if (fileType == QLatin1String("5")) {
+            } else if (row.fileType == FileKind::BidAttachment) {
                 dialog.cbbSelectFile->addItem(kListFileKind);
                 dialog.sQDFile = path;
             }

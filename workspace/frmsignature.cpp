@@ -27,10 +27,6 @@ TfrmSignature* frmSignature = nullptr;
 
 namespace {
 
-QString field(const TMemTableEh* table, int row, const QString& name) {
-    return table->value(row, name).toString();
-}
-
 bool fileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -155,19 +151,19 @@ void TfrmSignature::btn1Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0)
         return;
-    const QString location = field(MemTableEhMTFile, row, QStringLiteral("Location"));
+    const QString location = MemTableEhMTFile->text(row, QStringLiteral("Location"));
     ISPDocument* doc = SPApplication1->ActiveDocument();
     if (!ReviewItems::isLinked(location) || !doc)
         return;
     doc->GoToPage(ReviewItems::nextJumpPage(
-        {sTZTJ, YMList, TZIndex}, field(MemTableEhMTFile, row, QStringLiteral("Element")), location));
+        {sTZTJ, YMList, TZIndex}, MemTableEhMTFile->text(row, QStringLiteral("Element")), location));
 }
 
 void TfrmSignature::btn3Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0)
         return;
-    if (ReviewItems::isLinked(field(MemTableEhMTFile, row, QStringLiteral("Location")))) {
+    if (ReviewItems::isLinked(MemTableEhMTFile->text(row, QStringLiteral("Location")))) {
         showInfo(this, QStringLiteral("该评审项已关联到投标文件，请先取消关联后再进行关联"), QString());
         return;
     }
@@ -180,8 +176,8 @@ void TfrmSignature::btn3Click() {
     }
     if (pages.isEmpty())
         return;
-    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")),
-                             field(MemTableEhMTFile, row, QStringLiteral("type")), sCurPrjName, pages);
+    ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
+                             MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, pages);
     LoadSigList();
 }
 
@@ -189,10 +185,10 @@ void TfrmSignature::btn2Click() {
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Ok))
         return;
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
-    if (row < 0 || !ReviewItems::isLinked(field(MemTableEhMTFile, row, QStringLiteral("Location"))))
+    if (row < 0 || !ReviewItems::isLinked(MemTableEhMTFile->text(row, QStringLiteral("Location"))))
         return;
-    ReviewItems::setLocation(field(MemTableEhMTFile, row, QStringLiteral("Element")),
-                             field(MemTableEhMTFile, row, QStringLiteral("type")), sCurPrjName, QString());
+    ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
+                             MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, QString());
     LoadSigList();
 }
 
