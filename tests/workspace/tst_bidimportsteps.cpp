@@ -1,0 +1,177 @@
+// The file and database steps of the bid document import, without a main window.
+
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+#include "workspace/bidimport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kProject = QStringLiteral("演示'项目");
+const QString kOther = QStringLiteral("其他项目");
+const QString kBidFolder = QStringLiteral("Project/演示'项目/TBFile/File/");
+const QString kStaged = QStringLiteral("Project/演示'项目/导入中的投标文件.pdf");
+const QString kStoredDocument = QStringLiteral("Project\\演示'项目\\TBFile\\File\\投标文件_标准.pdf");
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void addFileRow(const QString& project, int side, int type, const QString& name, const QString& stored) {
+    QVERIFY(
+        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values "
+                                  "(?,?,?,?,?)"),
+                   {project, side, name, type, stored}));
+}
+
+} // namespace
+
+class TestBidImportSteps : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+
+    void wordDocumentsAreKnownByTheirExtension_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("word");
+        QTest::newRow("doc") << "/a/b.doc" << true;
+        QTest::newRow("docx upper") << "/a/B.DOCX" << true;
+        QTest::newRow("pdf") << "/a/b.pdf" << false;
+        QTest::newRow("doc in a folder name only") << "/a.doc/b" << false;
+        QTest::newRow("no extension") << "/a/doc" << false;
+        QTest::newRow("docm") << "/a/b.docm" << false;
+    }
+    void wordDocumentsAreKnownByTheirExtension() {
+        QFETCH(QString, path);
+        QFETCH(bool, word);
+        QCOMPARE(BidImport::isWordDocument(path), word);
+    }
+
+    void importedDocumentIsTheBidSideRowOfTheProject() {
+        ProgramFixture fx;
+        QCOMPARE(BidImport::importedDocument(kProject), std::nullopt);
+        addFileRow(kProject, 0, 4, "招标侧.pdf", "Project\\x\\招标侧.pdf");
+        addFileRow(kOther, 1, 4, "他人.pdf", "Project\\x\\他人.pdf");
+        QCOMPARE(BidImport::importedDocument(kProject), std::nullopt);
+        addFileRow(kProject, 1, 4, "投标文件_标准.pdf", QString());
+        QCOMPARE(BidImport::importedDocument(kProject), std::optional<QString>(QString()));
+    }
+
+    // The staged file lies beside TBFile, never in the bid folder; a leftover of an import that
+    // ended hard is cleared, and the file is gone once the import ends.
+    void stagedDocumentLivesBesideTheBidFolderOnlyWhileTheImportRuns() {
+        ProgramFixture fx;
+        fx.writeFile(kStaged, "leftover");
+        {
+            const BidImport::StagedDocument staged(kProject);
+            QCOMPARE(QDir::cleanPath(staged.path()), QDir::cleanPath(fx.file(kStaged)));
+            QVERIFY(QDir(fx.file(kBidFolder)).exists());
+            QVERIFY(!QFile::exists(staged.path()));
+            fx.writeFile("outside.pdf", "new document");
+            QVERIFY(staged.copyFrom(fx.file("outside.pdf")));
+            QCOMPARE(contents(staged.path()), QByteArray("new document"));
+            QVERIFY(!staged.copyFrom(fx.file("missing.pdf")));
+        }
+        QVERIFY(!QFile::exists(fx.file(kStaged)));
+        QCOMPARE(QDir(fx.file(kBidFolder)).entryList(QDir::Files), QStringList());
+    }
+
+    // What the previous row names is removed only when it is a file of the bid folder other than
+    // the target; the staged document always ends under the fixed name.
+    void putInPlaceReplacesOnlyTheBidFoldersPreviousFile_data() {
+        QTest::addColumn<std::optional<QString>>("previous");
+        QTest::addColumn<QStringList>("bidFolderAfter");
+        const QString folder = QStringLiteral("Project\\演示'项目\\TBFile\\File\\");
+        QTest::newRow("none") << std::optional<QString>() << QStringList{"old.pdf", "投标文件_标准.pdf"};
+        QTest::newRow("same name") << std::optional<QString>(kStoredDocument)
+                                   << QStringList{"old.pdf", "投标文件_标准.pdf"};
+        QTest::newRow("other name") << std::optional<QString>(folder + "old.pdf")
+                                    << QStringList{"投标文件_标准.pdf"};
+        QTest::newRow("outside the bid folder") << std::optional<QString>(QStringLiteral("outside.pdf"))
+                                                << QStringList{"old.pdf", "投标文件_标准.pdf"};
+        QTest::newRow("climbing out") << std::optional<QString>(folder + "..\\..\\..\\..\\outside.pdf")
+                                      << QStringList{"old.pdf", "投标文件_标准.pdf"};
+    }
+    void putInPlaceReplacesOnlyTheBidFoldersPreviousFile() {
+        QFETCH(std::optional<QString>, previous);
+        QFETCH(QStringList, bidFolderAfter);
+        ProgramFixture fx;
+        fx.writeFile(kBidFolder + "old.pdf", "old");
+        fx.writeFile(kBidFolder + "投标文件_标准.pdf", "previous standard");
+        fx.writeFile("outside.pdf", "outside");
+        const BidImport::StagedDocument staged(kProject);
+        fx.writeFile("source.pdf", "new document");
+        QVERIFY(staged.copyFrom(fx.file("source.pdf")));
+        QVERIFY(BidImport::putInPlace(kProject, staged, previous));
+        QStringList after = QDir(fx.file(kBidFolder)).entryList(QDir::Files);
+        after.sort();
+        bidFolderAfter.sort();
+        QCOMPARE(after, bidFolderAfter);
+        QCOMPARE(contents(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("new document"));
+        QCOMPARE(contents(fx.file("outside.pdf")), QByteArray("outside"));
+        QVERIFY(!QFile::exists(staged.path()));
+    }
+
+    // A move that cannot be made reports it; the stored document of the same name is never removed
+    // before it.
+    void putInPlaceReportsAFailedMove() {
+        ProgramFixture fx;
+        fx.writeFile(kBidFolder + "投标文件_标准.pdf", "previous standard");
+        {
+            const BidImport::StagedDocument staged(kProject); // never filled: nothing to move
+            QVERIFY(!BidImport::putInPlace(kProject, staged, kStoredDocument));
+        }
+        QCOMPARE(contents(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("previous standard"));
+
+        QVERIFY(QFile::remove(fx.file(kBidFolder + "投标文件_标准.pdf")));
+        QVERIFY(QDir().mkpath(fx.file(kBidFolder + "投标文件_标准.pdf/inner")));
+        {
+            const BidImport::StagedDocument staged(kProject);
+            fx.writeFile("source.pdf", "new document");
+            QVERIFY(staged.copyFrom(fx.file("source.pdf")));
+            QVERIFY(!BidImport::putInPlace(kProject, staged, std::nullopt));
+        }
+        QVERIFY(!QFile::exists(fx.file(kStaged)));
+    }
+
+    // One bid-side document row remains, every link of the project is emptied; other projects and
+    // the tender's rows stay as they were.
+    void recordImportReplacesTheRowAndEmptiesTheProjectsLinks() {
+        ProgramFixture fx;
+        addFileRow(kProject, 1, 4, "旧.pdf", "Project\\旧.pdf");
+        addFileRow(kProject, 1, 4, "更旧.pdf", "Project\\更旧.pdf");
+        addFileRow(kProject, 0, 4, "招标侧.pdf", "Project\\招标侧.pdf");
+        addFileRow(kProject, 1, 5, "附件.pdf", "Project\\附件.pdf");
+        addFileRow(kOther, 1, 4, "他人.pdf", "Project\\他人.pdf");
+        for (const QString& project : {kProject, kOther}) {
+            QVERIFY(DM->ExcSQL(
+                "insert into tPassReview(PrjName,psType,psElement,Location) values (?,'a','b','1,2')",
+                {project}));
+            QVERIFY(DM->ExcSQL(
+                "insert into tScoringReview(PrjName,pfType,pfElement,Location) values (?,'c','d','3')",
+                {project}));
+        }
+        BidImport::recordImport(kProject, QStringLiteral("显示的名称.pdf"));
+        const QString db = fx.file("DB/SSTBBase.db");
+        QCOMPARE(dbRows(db, "select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ is null from tFile "
+                            "order by rowid"),
+                 (QList<QStringList>{{kProject, "0", "招标侧.pdf", "4", "Project\\招标侧.pdf", "1"},
+                                     {kProject, "1", "附件.pdf", "5", "Project\\附件.pdf", "1"},
+                                     {kOther, "1", "他人.pdf", "4", "Project\\他人.pdf", "1"},
+                                     {kProject, "1", "显示的名称.pdf", "4", kStoredDocument, "1"}}));
+        QCOMPARE(dbRows(db, "select PrjName,Location from tPassReview order by rowid"),
+                 (QList<QStringList>{{kProject, ""}, {kOther, "1,2"}}));
+        QCOMPARE(dbRows(db, "select PrjName,Location from tScoringReview order by rowid"),
+                 (QList<QStringList>{{kProject, ""}, {kOther, "3"}}));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestBidImportSteps)
+#include "tst_bidimportsteps.moc"
