@@ -166,7 +166,6 @@ public:
     void btn1Click();
     void btn11Click();
     void btn10Click();
-    void addAttachment(const QString& source, const QString& name, int kind, const QString& remark);
     void cxgrdbtblvwGrid4DBTableView1CellDblClick();
 
     // Review items and page links.

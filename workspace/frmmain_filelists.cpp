@@ -7,16 +7,14 @@
 #include "platform/shellopen.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"
+#include "workspace/bidattachments.h"
 #include "workspace/bidfiles.h"
 #include "workspace/frmaddfile.h"
 #include "workspace/frmmain.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <tuple>
 
 namespace {
 
@@ -111,31 +109,15 @@ void TfrmMain::cxgrdbtblvwGrid4DBTableView1CellDblClick() {
 void TfrmMain::btn11Click() {
     {
         TfrmAddFile dialog(this);
-        if (dialog.exec() == QDialog::Accepted)
-            addAttachment(dialog.edtFilePath->text(), dialog.edtFileName->text(),
-                          dialog.cbbFileType->currentIndex() + FileKind::BidAttachment,
-                          dialog.mmoBZ->toPlainText());
+        if (dialog.exec() == QDialog::Accepted) {
+            if (!BidAttachments::add(sCurPrjName, dialog.edtFilePath->text(), dialog.edtFileName->text(),
+                                     dialog.cbbFileType->currentIndex() + FileKind::BidAttachment,
+                                     dialog.mmoBZ->toPlainText()))
+                showInfo(this, QStringLiteral("文件保存失败，未能新增文件"));
+            LoadTBFJList();
+        }
     }
     cxGrid4->setFocus();
-}
-
-// The row is written only once the file lies in the bid folder, and the file stays only with its
-// row: the folder goes into the bid package as a whole.
-void TfrmMain::addAttachment(const QString& source, const QString& name, int kind, const QString& remark) {
-    const QString folder = BidFiles::folderPath(sCurPrjName);
-    const QString target = folder + QLatin1Char('/') + name;
-    const bool stored = BidFiles::checkAttachmentName(name) == BidFiles::NameProblem::None &&
-                        QDir().mkpath(folder) && copyFileReplacing(source, target);
-    const bool listed =
-        stored &&
-        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
-                                  "FileBZ) values (?,?,?,?,?,?)"),
-                   {sCurPrjName, FileSide::Bid, name, kind, BidFiles::storedPath(sCurPrjName, name), remark});
-    if (stored && !listed)
-        QFile::remove(target);
-    if (!listed)
-        showInfo(this, QStringLiteral("文件保存失败，未能新增文件"));
-    LoadTBFJList();
 }
 
 void TfrmMain::btn10Click() {
@@ -150,14 +132,8 @@ void TfrmMain::btn10Click() {
         cxGrid4->setFocus();
         return;
     }
-    // Only a file of the bid folder is ever deleted, whatever the row says.
-    const QString path =
-        BidFiles::resolveInBidFolder(sCurPrjName, MemTableEhMTFile->text(row, QStringLiteral("FilePath")));
-    if (!path.isEmpty())
-        QFile::remove(path);
-    std::ignore = DM->ExcSQL(
-        QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
-        {sCurPrjName, name, SqlValue::number(MemTableEhMTFile->text(row, QStringLiteral("FileType")))});
+    BidAttachments::remove(sCurPrjName, name, MemTableEhMTFile->text(row, QStringLiteral("FilePath")),
+                           MemTableEhMTFile->text(row, QStringLiteral("FileType")));
     LoadTBFJList();
     cxGrid4->setFocus();
 }

@@ -1,0 +1,126 @@
+// Adding and removing bid attachments: files in the bid folder and their rows, without a main window.
+
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/testmain.h"
+#include "workspace/bidattachments.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kProject = QStringLiteral("演示'项目");
+const QString kOther = QStringLiteral("其他项目");
+const QString kBidFolder = QStringLiteral("Project/演示'项目/TBFile/File/");
+const QString kStored = QStringLiteral("Project\\演示'项目\\TBFile\\File\\");
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void addRow(const QString& project, const QString& name, int type, const QString& stored) {
+    QVERIFY(
+        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values "
+                                  "(?,1,?,?,?)"),
+                   {project, name, type, stored}));
+}
+
+QList<QStringList> fileRows(const ProgramFixture& fx) {
+    return dbRows(fx.file("DB/SSTBBase.db"),
+                  "select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ from tFile order by rowid");
+}
+
+QStringList bidFolderFiles(const ProgramFixture& fx) {
+    return QDir(fx.file(kBidFolder)).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestBidAttachments : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { scriptedDialogs().clear(); }
+
+    // The bid folder is made when missing; the row names the copy as stored paths do.
+    void addCopiesIntoTheBidFolderThenListsIt() {
+        ProgramFixture fx;
+        fx.writeFile("outside/执照.pdf", "licence copy");
+        QVERIFY(BidAttachments::add(kProject, fx.file("outside/执照.pdf"), "营业执照 副本.pdf", 5,
+                                    "第一行\n第二行"));
+        QCOMPARE(contents(fx.file(kBidFolder + "营业执照 副本.pdf")), QByteArray("licence copy"));
+        QCOMPARE(fileRows(fx), (QList<QStringList>{{kProject, "1", "营业执照 副本.pdf", "5",
+                                                    kStored + "营业执照 副本.pdf", "第一行\n第二行"}}));
+        QCOMPARE(contents(fx.file("outside/执照.pdf")), QByteArray("licence copy"));
+    }
+
+    // Nothing is stored, neither file nor row, when the name or the copy fails.
+    void addRefusesBadNamesAndMissingSources_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty name") << "outside/a.pdf"
+                                    << "";
+        QTest::newRow("climbs out") << "outside/a.pdf"
+                                    << "../a.pdf";
+        QTest::newRow("backslash") << "outside/a.pdf"
+                                   << "..\\a.pdf";
+        QTest::newRow("forbidden character") << "outside/a.pdf"
+                                             << "a:b.pdf";
+        QTest::newRow("too long") << "outside/a.pdf" << QString(300, QLatin1Char('a'));
+        QTest::newRow("missing source") << "outside/missing.pdf"
+                                        << "a.pdf";
+    }
+    void addRefusesBadNamesAndMissingSources() {
+        QFETCH(QString, source);
+        QFETCH(QString, name);
+        ProgramFixture fx;
+        fx.writeFile("outside/a.pdf", "a");
+        QVERIFY(!BidAttachments::add(kProject, fx.file(source), name, 5, QString()));
+        QCOMPARE(fileRows(fx), QList<QStringList>());
+        QCOMPARE(bidFolderFiles(fx), QStringList());
+        QCOMPARE(QDir(fx.file("Project")).entryList(QDir::Files), QStringList());
+    }
+
+    // A row that cannot be written takes its copy away again: the folder is packed as a whole.
+    void addRemovesTheCopyWhenTheRowFails() {
+        ProgramFixture fx;
+        fx.writeFile("outside/a.pdf", "a");
+        QVERIFY(DM->ExcSQL("drop table tFile"));
+        QVERIFY(!BidAttachments::add(kProject, fx.file("outside/a.pdf"), "a.pdf", 5, QString()));
+        QCOMPARE(bidFolderFiles(fx), QStringList());
+    }
+
+    // The rows of the project with the name and kind go, and the file only when it lies in the bid
+    // folder.
+    void removeDeletesTheFileOfTheBidFolderAndTheMatchingRows_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("bidFileRemoved");
+        QTest::newRow("in the bid folder") << kStored + "清单.pdf" << true;
+        QTest::newRow("outside the bid folder") << "outside\\清单.pdf" << false;
+        QTest::newRow("climbing out") << kStored + "..\\..\\..\\..\\outside\\清单.pdf" << false;
+    }
+    void removeDeletesTheFileOfTheBidFolderAndTheMatchingRows() {
+        QFETCH(QString, stored);
+        QFETCH(bool, bidFileRemoved);
+        ProgramFixture fx;
+        fx.writeFile(kBidFolder + "清单.pdf", "bid folder");
+        fx.writeFile("outside/清单.pdf", "outside");
+        addRow(kProject, "清单.pdf", 5, stored);
+        addRow(kProject, "清单.pdf", 4, kStored + "清单.pdf");
+        addRow(kOther, "清单.pdf", 5, "Project\\其他项目\\TBFile\\File\\清单.pdf");
+        addRow(kProject, "其他.pdf", 5, kStored + "其他.pdf");
+        BidAttachments::remove(kProject, "清单.pdf", stored, "5");
+        QCOMPARE(
+            dbRows(fx.file("DB/SSTBBase.db"), "select PrjName,FileName,FileType from tFile order by rowid"),
+            (QList<QStringList>{
+                {kProject, "清单.pdf", "4"}, {kOther, "清单.pdf", "5"}, {kProject, "其他.pdf", "5"}}));
+        QCOMPARE(QFile::exists(fx.file(kBidFolder + "清单.pdf")), !bidFileRemoved);
+        QCOMPARE(contents(fx.file("outside/清单.pdf")), QByteArray("outside"));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestBidAttachments)
+#include "tst_bidattachments.moc"
