@@ -1,33 +1,26 @@
 #pragma once
 
-// A project with an imported bid PDF and review items in both tables, for the page-link tests.
+// A project with an imported bid PDF and review items in both tables, for the page-link tests; the
+// main window is shown over it on demand.
 
 #include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/testpdf.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <memory>
 
-struct ReviewFixture {
+struct ReviewFixture : MainWindowFixture {
     static inline const QString kProject = QStringLiteral("演示'项目");
     static inline const QString kBidPath =
         QStringLiteral("Project\\演示'项目\\TBFile\\File\\投标文件_标准.pdf");
     static constexpr int kPages = 90;
 
-    std::unique_ptr<ProgramFixture> program = std::make_unique<ProgramFixture>();
-
     // Items in stored order: preliminary ones, then scoring ones; one of another project in each table.
-    ReviewFixture() {
-        sCurPrjName = kProject;
-        QDir().mkpath(program->file(QStringLiteral("Seal")));
-        QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
-                    program->file(QStringLiteral("Seal/seal.png")));
+    ReviewFixture() : MainWindowFixture(kProject) {
         addFile(4, kBidPath);
         writePdf(kBidPath, kPages);
         addItem(QStringLiteral("tPassReview"), QStringLiteral("资格审查"), QStringLiteral("营业执照"),
@@ -50,7 +43,7 @@ struct ReviewFixture {
                            {kProject, stored.section(QLatin1Char('\\'), -1), type, stored}));
     }
     QString writePdf(const QString& stored, int pages) const {
-        const QString path = program->file(stored);
+        const QString path = file(stored);
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (!TestPdf::write(path, pages))
             qFatal("cannot write test PDF");
@@ -67,8 +60,8 @@ struct ReviewFixture {
         QVERIFY(DM->ExcSQL(sql, {project, type, element, location.isNull() ? SqlValue::null() : location}));
     }
 
-    QString bidFile() const { return program->file(kBidPath); }
-    QString dbFile() const { return program->file(QStringLiteral("DB/SSTBBase.db")); }
+    QString bidFile() const { return file(kBidPath); }
+    QString dbFile() const { return file(QStringLiteral("DB/SSTBBase.db")); }
     // Locations as stored: preliminary items of the project, then scoring items.
     QStringList storedLocations() const {
         QStringList out;

@@ -5,7 +5,7 @@
 #include "platform/spdocument.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/testdocx.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
@@ -50,8 +50,8 @@ class TestBidImport : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramFixture> fixture;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<MainWindowFixture> fixture;
+    TfrmMain* window = nullptr;
     QTemporaryDir sources;
 
     QString bidFile() const { return fixture->file(kBidPath); }
@@ -100,11 +100,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<ProgramFixture>();
-        sCurPrjName = kProject;
-        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
-        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
-                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        fixture = std::make_unique<MainWindowFixture>(kProject);
         for (const QString& project : {kProject, kOther}) {
             QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPassReview (PrjName,psType,psElement,Location) "
                                               "values (?,'资格','营业执照','1,2')"),
@@ -114,16 +110,10 @@ private Q_SLOTS:
                                           "values (?,'技术','方案','3')"),
                            {project}));
         }
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        TfrmMain* frm = window.get();
-        QVERIFY(QTest::qWaitFor([frm] { return frm->pdfrdr2 != nullptr; }, 5000));
+        window = fixture->showWindow();
         scriptedDialogs().clear();
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void refusedWhileViewerMissing() {
         importExisting();

@@ -4,8 +4,8 @@
 #include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/openedfiles.h"
-#include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
 #include "workspace/frmaddfile.h"
@@ -26,8 +26,8 @@ class TestFileLists : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramFixture> fixture;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<MainWindowFixture> fixture;
+    TfrmMain* window = nullptr;
     QTemporaryDir outside;
 
     QString db() const { return fixture->file(QStringLiteral("DB/SSTBBase.db")); }
@@ -72,12 +72,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<ProgramFixture>();
-        sCurPrjName = kProject;
-        // The seal is installed, so the viewer probe reports nothing.
-        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
-        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
-                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        fixture = std::make_unique<MainWindowFixture>(kProject);
         addRow(kProject, 0, 0, kZB + QStringLiteral("招标文件.pdf"), QStringLiteral("正文"));
         addRow(kProject, 0, 1, kZB + QStringLiteral("投标模板.docx"));
         addRow(kProject, 0, 2, kZB + QStringLiteral("图纸.zip"));
@@ -89,16 +84,10 @@ private Q_SLOTS:
         writeStored(kZB + QStringLiteral("招标文件.pdf"), "tender");
         writeStored(kTB + QStringLiteral("投标文件_标准.pdf"), "bid");
         writeStored(kTB + QStringLiteral("资质.pdf"), "licence");
-        bPrjChanged = true;
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        bPrjChanged = false;
+        window = fixture->showWindowOnOpenedProject();
         scriptedDialogs().clear();
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     // Each list shows its project's rows with their kind; another kind shows the project's name.
     void listsShowKinds() {

@@ -8,8 +8,8 @@
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/openedfiles.h"
-#include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
@@ -49,8 +49,7 @@ class TestFrmMain : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ProgramFixture> fixture;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<MainWindowFixture> fixture;
 
     void addFileRow(int ztType, int type, const QString& stored) {
         QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
@@ -63,15 +62,6 @@ private:
         if (!TestPdf::write(path, pages))
             qFatal("cannot write test PDF");
         return path;
-    }
-    TfrmMain* showWindow() {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        // The viewers report their application objects from the event loop.
-        TfrmMain* frm = window.get();
-        if (!QTest::qWaitFor([frm] { return frm->pdfrdr1 && frm->pdfrdr2 && frm->pdfrdr3; }, 5000))
-            qFatal("the viewers did not report their add-ins");
-        return frm;
     }
     QString bidFile() const { return fixture->file(kBidPath); }
 
@@ -127,24 +117,14 @@ private:
 
 private Q_SLOTS:
     void init() {
-        fixture = std::make_unique<ProgramFixture>();
-        sCurPrjName = kProject;
-        QDir().mkpath(fixture->file(QStringLiteral("Seal")));
-        QVERIFY(QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
-                            fixture->file(QStringLiteral("Seal/seal.png"))));
+        fixture = std::make_unique<MainWindowFixture>(kProject);
         addFileRow(0, 0, kTenderPath);
         addFileRow(1, 4, kBidPath);
         writePdf(kTenderPath, 3);
         writePdf(kBidPath, 5);
         scriptedDialogs().clear();
     }
-    void cleanup() {
-        if (window) {
-            window->setAttribute(Qt::WA_DeleteOnClose, false);
-            window.reset();
-        }
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void sectionSwitchShowsPageAndColours_data() {
         QTest::addColumn<int>("section");
@@ -153,7 +133,7 @@ private Q_SLOTS:
     }
     void sectionSwitchShowsPageAndColours() {
         QFETCH(int, section);
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         const QList<TscGPButton*> buttons = {frm->scbtnXMXX,  frm->scbtnZBWJ,   frm->scbtnZBWJFJ,
                                              frm->scbtnTBWJ,  frm->scbtnTBWJFJ, frm->scbtnKBYLB,
                                              frm->scbtnSCTBWJ};
@@ -177,7 +157,7 @@ private Q_SLOTS:
     }
 
     void sectionTwoShowsTheTenderDocument() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnZBWJ->click();
         ISPDocument* doc = frm->SPApplication1->ActiveDocument();
         QVERIFY(doc);
@@ -189,7 +169,7 @@ private Q_SLOTS:
     // Choosing section 4 again reloads the bid document, after the seals placed so far were saved;
     // leaving it saves too.
     void bidViewerSealsAreSavedByEverySwitch() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnTBWJ->click();
         QVERIFY(frm->SPApplication2->ActiveDocument());
         QVERIFY(!frm->SPApplication2->sealButton()->isHidden());
@@ -220,7 +200,7 @@ private Q_SLOTS:
         QFile::remove(bidFile());
         if (!withRow)
             QVERIFY(DM->ExcSQL(QStringLiteral("delete from tFile where FileType=4")));
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnTBWJ->click();
         QVERIFY(!frm->SPApplication2->ActiveDocument());
         frm->SaveTBWJ(); // nothing open: nothing happens
@@ -233,7 +213,7 @@ private Q_SLOTS:
     }
 
     void previewShowsTheBidDocument() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnSCTBWJ->click();
         frm->btnyl->click();
         QVERIFY(!frm->pnlyulan->isHidden());
@@ -252,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(DM->ExcSQL(QStringLiteral("update tFile set FilePath=? where FileType=4"),
                            {QStringLiteral("..\\outside.pdf")}));
         TestPdf::write(QDir(fixture->path()).absoluteFilePath(QStringLiteral("../outside.pdf")), 1);
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnTBWJ->click();
         QVERIFY(!frm->SPApplication2->ActiveDocument());
         QFile::remove(QDir(fixture->path()).absoluteFilePath(QStringLiteral("../outside.pdf")));
@@ -267,7 +247,7 @@ private Q_SLOTS:
     void probeMessage() {
         QFETCH(int, wParam);
         QFETCH(bool, refused);
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         QCoreApplication::postEvent(frm, new CheckSigEvent(wParam, -1));
         QCoreApplication::processEvents();
         QCOMPARE(frm->iCheck, !refused);
@@ -289,7 +269,7 @@ private Q_SLOTS:
 
     void missingSealIsReportedWhenTheWindowOpens() {
         QFile::remove(fixture->file(QStringLiteral("Seal/seal.png")));
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         QTRY_VERIFY(!frm->iCheck);
         QCOMPARE(scriptedDialogs().texts(), QStringList{kMissingSeal});
         // The viewers still show documents.
@@ -298,7 +278,7 @@ private Q_SLOTS:
     }
 
     void installedSealIsNotReported() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         QTest::qWait(200);
         QVERIFY(frm->iCheck);
         QVERIFY(scriptedDialogs().shown.isEmpty());
@@ -319,7 +299,7 @@ private Q_SLOTS:
         for (const QString& name : present)
             fixture->writeFile(QStringLiteral("help/") + name, "x");
         OpenedFiles files;
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->btn12->click();
         const QStringList expected =
             opened.isEmpty() ? QStringList() : QStringList{fixture->file(QStringLiteral("help/") + opened)};
@@ -328,7 +308,7 @@ private Q_SLOTS:
     }
 
     void exitAsksAndCancelKeepsEverything() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnTBWJ->click();
         frm->SPApplication2->placeSeal(1, QPointF(300, 300));
         scriptedDialogs().setNextAnswer(MsgResult::Cancel);
@@ -356,9 +336,7 @@ private Q_SLOTS:
         TenderPackage::sample().write(package);
         QString message;
         QCOMPARE(DM->InitTBBase(QStringLiteral("样例项目"), package, message), 0);
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
-        bPrjChanged = false;
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         QCOMPARE(frm->lblPrjName->text(), QStringLiteral("样例项目"));
         frm->scbtnZBWJ->click();
         ISPDocument* tender = frm->SPApplication1->ActiveDocument();
@@ -392,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPrjBaseInfo (PrjName,PrjType,PrjWay,PBBF,CreateTime,"
                                           "TypeIndex) values (?,'1','1','1','2024年01月01日','1')"),
                            {kProject}));
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindow();
         const bool preview = section == 7;
         (preview ? frm->scbtnSCTBWJ : frm->scbtnTBWJ)->click();
         if (preview)
@@ -437,9 +415,7 @@ private Q_SLOTS:
     void typedBidOpeningValueIsStored() {
         QFETCH(QString, how);
         addProject(kProject, QStringLiteral("1.0"));
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
-        bPrjChanged = false;
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         frm->scbtnKBYLB->click();
         QVERIFY(priceEdit(frm));
         QTest::keyClicks(priceEdit(frm), QStringLiteral("25"));
@@ -463,9 +439,7 @@ private Q_SLOTS:
     void typedValuesSurviveOpeningAnotherProject() {
         addProject(kProject, QStringLiteral("100"));
         addProject(kOtherProject, QStringLiteral("7"));
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
-        bPrjChanged = false;
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         frm->scbtnKBYLB->click();
         priceEdit(frm)->setText(QStringLiteral("88.5"));
 
@@ -486,9 +460,7 @@ private Q_SLOTS:
     // value in its field; a lock released within the wait does not fail the save at all.
     void failedSaveOnExitKeepsTheWindowOpen() {
         addProject(kProject, QStringLiteral("1"));
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
-        bPrjChanged = false;
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         frm->scbtnKBYLB->click();
         priceEdit(frm)->setText(QStringLiteral("2"));
         DM->baseDb()->setBusyTimeout(200); // a lock held longer than the save waits
@@ -528,9 +500,7 @@ private Q_SLOTS:
 
     void shortLockDoesNotFailTheSave() {
         addProject(kProject, QStringLiteral("1"));
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
-        bPrjChanged = false;
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         priceEdit(frm)->setText(QStringLiteral("3"));
         ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")));
         std::thread releaser([&lock] {
@@ -544,15 +514,13 @@ private Q_SLOTS:
     }
 
     void projectLoadShowsFileListsAndFirstSection() {
-        bPrjChanged = true;
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
         for (TPanel* p : {frm->pnl6, frm->pnl7, frm->pnl12, frm->pnl13})
             QVERIFY(!p->isHidden());
         QVERIFY(!frm->pnledit_XMXX->isHidden());
         QVERIFY(frm->cxgrdbtblvw1->noDataText.isEmpty());
         QVERIFY(frm->cxgrdbtblvwGrid4DBTableView1->noDataText.isEmpty());
         QVERIFY(!frm->cxgrdbtblvwGrid1DBTableView1->noDataText.isEmpty());
-        bPrjChanged = false;
     }
 };
 

@@ -18,7 +18,6 @@ class TestFrmMainUse : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ReviewFixture> fixture;
-    std::unique_ptr<TfrmMain> window;
 
     // Two files on each side, so that an arrow key has somewhere to go.
     void addListRows() {
@@ -31,17 +30,7 @@ class TestFrmMainUse : public QObject {
                      QString(QStringLiteral("Project\\x\\") + name)}));
     }
 
-    TfrmMain* showWindow() {
-        bPrjChanged = true;
-        window = std::make_unique<TfrmMain>();
-        window->resize(1400, 900);
-        window->show();
-        bPrjChanged = false;
-        TfrmMain* frm = window.get();
-        if (!QTest::qWaitFor([frm] { return frm->pdfrdr1 && frm->pdfrdr2 && frm->pdfrdr3; }, 5000))
-            qFatal("the viewers did not report their add-ins");
-        return frm;
-    }
+    TfrmMain* showWindow() { return fixture->showWindowOnOpenedProject({1400, 900}); }
 
     // Column widths of a view's shown columns.
     static QList<int> shownWidths(const TcxGridDBTableView* view) {
@@ -58,10 +47,7 @@ private Q_SLOTS:
         addListRows();
         scriptedDialogs().clear();
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     // Every operation that hands the focus back to a grid leaves the keyboard working in it.
     void focusBackToTheGridMovesWithArrowKeys_data() {
@@ -145,7 +131,7 @@ private Q_SLOTS:
     void longProjectNameNeverWidensTheWindow() {
         sCurPrjName = QStringLiteral("短");
         const int shortMinimum = showWindow()->minimumSizeHint().width();
-        window.reset();
+        fixture->closeWindow();
 
         const QString longName = QString(300, QChar(u'长'));
         sCurPrjName = longName;

@@ -128,13 +128,13 @@ private Q_SLOTS:
             QCOMPARE(entries, QStringList({"投标文件", "投标清单文件", "投标清单文件"}));
             QCOMPARE(d->cbbSelectFile->currentText(), QStringLiteral("投标文件"));
             QCOMPARE(d->sFileKind, QStringLiteral("投标文件"));
-            QCOMPARE(d->sQDFile, fixture->program->file(second));
+            QCOMPARE(d->sQDFile, fixture->file(second));
             QCOMPARE(ReviewFixture::column(d->MemTableEhMTFile, QStringLiteral("Element")),
                      QStringList({"营业执照", "法定代表人's授权书", "类似业绩", "营业执照"}));
             QCOMPARE(d->cxGrid1DBTableView1->currentIndex().row(), 0);
 
             d->cbbSelectFileSelect(1);
-            QCOMPARE(shownFile(d->SPApplication1), fixture->program->file(second));
+            QCOMPARE(shownFile(d->SPApplication1), fixture->file(second));
             d->cbbSelectFileSelect(0);
             QCOMPARE(shownFile(d->SPApplication1), fixture->bidFile());
             d->close();
@@ -148,9 +148,7 @@ private Q_SLOTS:
     // The bid viewer lets go of the file while the dialog has it (keeping what was placed in it);
     // the dialog's seals reach the file when it closes and the bid viewer shows them afterwards.
     void closingSavesSealsInPlace() {
-        TfrmMain main;
-        main.show();
-        QVERIFY(QTest::qWaitFor([&] { return main.pdfrdr2 != nullptr; }, 5000));
+        TfrmMain& main = *fixture->showWindow();
         main.scbtnTBWJ->click();
         main.SPApplication2->placeSeal(1, QPointF(200, 300));
         bool checked = false;

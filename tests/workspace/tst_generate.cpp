@@ -9,6 +9,7 @@
 #include "signing/frmsm.h"
 #include "tests/signing/bidfixture.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/mainwindowfixture.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
 #include "ui/frmwaitform.h"
@@ -45,26 +46,17 @@ class TestGenerate : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Services> m_services;
-    std::unique_ptr<ProgramFixture> m_program;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_out;
 
-    QString base() const { return m_program->file(QStringLiteral("DB/SSTBBase.db")); }
-    QString pack() const { return m_program->file(QStringLiteral("DB/SSTBPack.db")); }
+    QString base() const { return m_fixture->file(QStringLiteral("DB/SSTBBase.db")); }
+    QString pack() const { return m_fixture->file(QStringLiteral("DB/SSTBPack.db")); }
     QString packagePath() const { return m_out->filePath(QStringLiteral("投标 包.bFile")); }
 
-    TfrmMain* showWindow() {
-        m_window = std::make_unique<TfrmMain>();
-        m_window->show();
-        TfrmMain* frm = m_window.get();
-        if (!QTest::qWaitFor([frm] { return frm->pdfrdr3 != nullptr; }, 5000))
-            qFatal("the viewers did not report their add-ins");
-        return frm;
-    }
     // "生成" with the package path answered in the save dialog and, when the run gets as far as the
     // login, the login at the first poll.
     QStringList generate(const QString& packageFile, bool login = false) {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = m_fixture->showWindow();
         if (!packageFile.isEmpty())
             scriptedDialogs().setNextFileName(packageFile);
         if (login)
@@ -85,10 +77,7 @@ private Q_SLOTS:
         QVERIFY2(m_services->listening(), "port 7688 is taken");
     }
     void init() {
-        m_program = std::make_unique<ProgramFixture>();
-        QDir().mkpath(m_program->file(QStringLiteral("Seal")));
-        QFile::copy(QStringLiteral(VELMORANT_RESOURCES_DIR "/program/Seal/seal.png"),
-                    m_program->file(QStringLiteral("Seal/seal.png")));
+        m_fixture = std::make_unique<MainWindowFixture>(kProject);
         m_out = std::make_unique<QTemporaryDir>();
         m_services->reset();
         loadPackageSettings(QString());
@@ -96,8 +85,7 @@ private Q_SLOTS:
         scriptedDialogs().clear();
     }
     void cleanup() {
-        m_window.reset();
-        m_program.reset();
+        m_fixture.reset();
         m_out.reset();
     }
 
@@ -132,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(generate(packagePath()),
                  QStringList{QStringLiteral("开始检查投标文件")} + lines + QStringList{"!" + kRefused});
         QVERIFY(!QFileInfo::exists(packagePath()));
-        QVERIFY(m_window->SPApplication3->ActiveDocument() == nullptr);
-        QVERIFY(m_window->pnlyulan->isHidden());
+        QVERIFY(m_fixture->window()->SPApplication3->ActiveDocument() == nullptr);
+        QVERIFY(m_fixture->window()->pnlyulan->isHidden());
         QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 0);
         // The identifiers are stored whatever the checks find.
         const QList<QStringList> ids =
@@ -150,7 +138,7 @@ private Q_SLOTS:
     }
 
     void refusalsBeforeTheChecks() {
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = m_fixture->showWindow();
         appendMarker(frm);
         frm->iCheck = false;
         frm->btnsc->click();
@@ -179,7 +167,7 @@ private Q_SLOTS:
 
     void generatesThePackage() {
         completeBid();
-        writeTestFile(m_program->file(QStringLiteral("Project/") + kProject +
+        writeTestFile(m_fixture->file(QStringLiteral("Project/") + kProject +
                                       QStringLiteral("/TBFile/Data/STZBPack.db")),
                       "stale");
         QCOMPARE(generate(packagePath(), true),
@@ -207,13 +195,13 @@ private Q_SLOTS:
 
         // Intermediate files are gone; the bid PDF carries its final name.
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(',')));
-        QVERIFY(QFileInfo::exists(m_program->file(QStringLiteral("Project/") + kProject +
+        QVERIFY(QFileInfo::exists(m_fixture->file(QStringLiteral("Project/") + kProject +
                                                   QStringLiteral("/TBFile/File/") + kRenamed)));
         QCOMPARE(dbRows(base(), QStringLiteral("select FileName from tFile where FileType=4")),
                  (QList<QStringList>{{kRenamed}}));
 
         // The staging database and its copy hold this project's rows, identifiers included.
-        const QString copy = m_program->file(QStringLiteral("Project/") + kProject +
+        const QString copy = m_fixture->file(QStringLiteral("Project/") + kProject +
                                              QStringLiteral("/TBFile/Data/STZBPack.db"));
         for (const QString& db : {pack(), copy}) {
             const QList<QStringList> row =
@@ -233,7 +221,7 @@ private Q_SLOTS:
             QCOMPARE(dbRows(db, QStringLiteral("select count(*) from tZBSourceInfo")),
                      (QList<QStringList>{{"0"}}));
         }
-        QVERIFY(!m_program->todaysLog().contains(kPassword));
+        QVERIFY(!m_fixture->todaysLog().contains(kPassword));
     }
 
     // Whatever extension the bidder types, even that of an intermediate file, the package is what
@@ -287,7 +275,7 @@ private Q_SLOTS:
         const QString first = m_out->filePath(QStringLiteral("第一.bFile"));
         const QString second = m_out->filePath(QStringLiteral("第二.bFile"));
         QCOMPARE(generate(first, true).constLast(), QStringLiteral("生成投标文件成功"));
-        m_window.reset();
+        m_fixture->closeWindow();
         m_services->platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
         QCOMPARE(generate(second, true).constLast(), QStringLiteral("生成投标文件成功"));
         QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第一.SSK")}));
@@ -378,7 +366,7 @@ private Q_SLOTS:
         }
         if (fault == "project")
             sCurPrjName = QStringLiteral("  ");
-        TfrmMain* frm = showWindow();
+        TfrmMain* frm = m_fixture->showWindow();
         scriptedDialogs().setNextFileName(packagePath());
         bool waitShown = false;
         if (fault.isEmpty())

@@ -19,25 +19,21 @@ class TestReviewLinks : public QObject {
 
 private:
     std::unique_ptr<ReviewFixture> fixture;
-    std::unique_ptr<TfrmMain> window;
 
     // The main window on the bid-document section.
     TfrmMain* showSection() {
-        window = std::make_unique<TfrmMain>();
-        window->show();
-        TfrmMain* frm = window.get();
-        if (!QTest::qWaitFor([frm] { return frm->pdfrdr2 != nullptr; }, 5000))
-            qFatal("the bid viewer did not report its add-in");
+        TfrmMain* frm = fixture->showWindow();
         frm->scbtnTBWJ->click();
         scriptedDialogs().clear();
         return frm;
     }
     void select(Row row) {
-        window->cxgrdbtblvwGrid1DBTableView1->setCurrentIndex(window->MemTableEhTBSig->index(row, 1));
+        TfrmMain* frm = fixture->window();
+        frm->cxgrdbtblvwGrid1DBTableView1->setCurrentIndex(frm->MemTableEhTBSig->index(row, 1));
     }
-    int shownPage() const { return window->SPApplication2->ActiveDocument()->CurrentPage(); }
+    int shownPage() const { return fixture->window()->SPApplication2->ActiveDocument()->CurrentPage(); }
     QStringList gridLocations() const {
-        return ReviewFixture::column(window->MemTableEhTBSig, QStringLiteral("Location"));
+        return ReviewFixture::column(fixture->window()->MemTableEhTBSig, QStringLiteral("Location"));
     }
 
 private Q_SLOTS:
@@ -45,10 +41,7 @@ private Q_SLOTS:
         fixture = std::make_unique<ReviewFixture>();
         scriptedDialogs().clear();
     }
-    void cleanup() {
-        window.reset();
-        fixture.reset();
-    }
+    void cleanup() { fixture.reset(); }
 
     void listHoldsBothTablesInStoredOrder() {
         TfrmMain* frm = showSection();
