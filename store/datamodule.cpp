@@ -181,20 +181,20 @@ void TDM::WriteLog(const QString& sLog) {
     writeDailyLog(sLog);
 }
 
-QString TDM::GetBDBH() {
-    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdbh' and PrjName=?"),
-               {sCurPrjName}) &&
+QString TDM::tenderInfo(const QString& nodeName) {
+    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName=? and PrjName=?"),
+               {nodeName, sCurPrjName}) &&
         !qryrun.eof())
         return qryrun.asText(QStringLiteral("NodeData"));
     return {};
 }
 
+QString TDM::GetBDBH() {
+    return tenderInfo(QStringLiteral("bdbh"));
+}
+
 QString TDM::GetBDName() {
-    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName='bdname' and PrjName=?"),
-               {sCurPrjName}) &&
-        !qryrun.eof())
-        return qryrun.asText(QStringLiteral("NodeData"));
-    return {};
+    return tenderInfo(QStringLiteral("bdname"));
 }
 
 void TDM::ChangeTBFileName(const QString& sTBFileName) {

@@ -65,6 +65,8 @@ public:
 
 private:
     bool exec(SQLite::Database* db, const QString& sql, const SqlParams& params);
+    // The open project's tender value of this node; empty when it has none.
+    QString tenderInfo(const QString& nodeName);
 
     std::unique_ptr<SQLite::Database> DISQLite3Database1;
     std::unique_ptr<SQLite::Database> DISQLite3Database2;

@@ -23,6 +23,21 @@ QString text(const TQuery& q, const char* column) {
     return q.asText(QLatin1String(column));
 }
 
+// The review tables a creation copies, in their order, and the message when one lacks its rows.
+struct ReviewTable {
+    QString table;
+    QStringList columns;
+    QString missing;
+};
+const ReviewTable kReviewTables[] = {
+    {QStringLiteral("tPassReview"),
+     {QStringLiteral("psType"), QStringLiteral("psElement")},
+     QStringLiteral("招标文件未找到初步评审信息，请确认招标文件是否正确")},
+    {QStringLiteral("tScoringReview"),
+     {QStringLiteral("pfType"), QStringLiteral("pfElement")},
+     QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")},
+};
+
 // Reads the tender database (qry3) into the inserts of a creation, in the order they run. Returns the
 // message of the first table that lacks its rows, or an empty text.
 QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QString& typeIndex) {
@@ -51,19 +66,15 @@ QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QS
               text(q, "FileBZ")}});
     }
 
-    q.open(QStringLiteral("select * from tPassReview"));
-    if (q.eof())
-        return QStringLiteral("招标文件未找到初步评审信息，请确认招标文件是否正确");
-    for (; !q.eof(); q.next())
-        out.push_back({QStringLiteral("insert into tPassReview(PrjName,psType,psElement) values (?,?,?)"),
-                       {prjName, text(q, "psType"), text(q, "psElement")}});
-
-    q.open(QStringLiteral("select * from tScoringReview"));
-    if (q.eof())
-        return QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确");
-    for (; !q.eof(); q.next())
-        out.push_back({QStringLiteral("insert into tScoringReview(PrjName,pfType,pfElement) values (?,?,?)"),
-                       {prjName, text(q, "pfType"), text(q, "pfElement")}});
+    for (const ReviewTable& review : kReviewTables) {
+        q.open(QStringLiteral("select * from ") + review.table);
+        if (q.eof())
+            return review.missing;
+        const QString sql =
+            insertStatement(review.table, QStringList{QStringLiteral("PrjName")} + review.columns);
+        for (; !q.eof(); q.next())
+            out.push_back({sql, rowValues(q, review.columns, {}, {prjName})});
+    }
 
     q.open(QStringLiteral("select * from tOpenBidSet"));
     if (q.eof())

@@ -46,14 +46,6 @@ const QList<ImportedTable>& importedTables() {
     return tables;
 }
 
-QString insertText(const QString& table, const QStringList& columns) {
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(QStringLiteral("?"));
-    return QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 struct ListedFile {
     QString fileName;
     qint64 kind; // FileZTType: FileSide::Tender or FileSide::Bid
@@ -178,14 +170,9 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
         for (const ImportedTable& t : importedTables()) {
             const QString table = QLatin1String(t.table);
             OpenExportQuery(QStringLiteral("select * from ") + table);
-            const QString sql = insertText(table, QStringList{QStringLiteral("PrjName")} + t.columns);
+            const QString sql = insertStatement(table, QStringList{QStringLiteral("PrjName")} + t.columns);
             for (; !q.eof(); q.next()) {
-                SqlParams values{sPrjName};
-                for (const QString& column : t.columns) {
-                    const QString text = q.asText(column);
-                    values.push_back(t.numbers.contains(column) ? SqlValue::number(text) : SqlValue(text));
-                }
-                inserts.push_back({sql, values});
+                inserts.push_back({sql, rowValues(q, t.columns, t.numbers, {sPrjName})});
                 if (table == QStringLiteral("tFile")) {
                     const QString fileName = q.asText(QStringLiteral("FileName"));
                     if (!isBareFileName(fileName)) {

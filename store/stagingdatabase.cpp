@@ -11,25 +11,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
-namespace {
-
-QString insertText(const QString& table, const QStringList& columns) {
-    return QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") values (") +
-           QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-SqlParams rowValues(const TQuery& row, const QStringList& columns, const QStringList& numbers) {
-    SqlParams values;
-    for (const QString& column : columns) {
-        const QString text = row.asText(column);
-        values.push_back(numbers.contains(column) ? SqlValue::number(text) : SqlValue(text));
-    }
-    return values;
-}
-
-} // namespace
-
 QString refillStaging(const QString& project, const StagingContent& content) {
     if (!DM->packDb())
         throw AppError(QStringLiteral("staging database not connected"));
@@ -45,14 +26,14 @@ QString refillStaging(const QString& project, const StagingContent& content) {
         return QStringLiteral("未查询到项目信息");
     }
     SqlStatements inserts;
-    inserts.push_back({insertText(QStringLiteral("tPrjBaseInfo"), content.projectColumns),
+    inserts.push_back({insertStatement(QStringLiteral("tPrjBaseInfo"), content.projectColumns),
                        rowValues(DM->qryrun, content.projectColumns, {})});
     for (const StagedRows& staged : content.tables) {
         SqlParams params{project};
         params.insert(params.end(), staged.selectValues.begin(), staged.selectValues.end());
         if (!DM->RunSQL(staged.select, params))
             continue; // a failed select counts as one without rows
-        const QString sql = insertText(staged.table, staged.columns);
+        const QString sql = insertStatement(staged.table, staged.columns);
         for (; !DM->qryrun.eof(); DM->qryrun.next())
             inserts.push_back({sql, rowValues(DM->qryrun, staged.columns, staged.numbers)});
     }

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -162,19 +163,27 @@ void TfrmMain::buildTopArea(TPanel* parent) {
 
 void TfrmMain::buildToolbar(TPanel* parent) {
     struct Section {
+        TscGPButton* TfrmMain::*button;
         QString name;
         QString caption;
         int x;
         QStyle::StandardPixmap icon;
     };
     const QList<Section> sections = {
-        {QStringLiteral("scbtnXMXX"), QStringLiteral("  项目信息"), 6, QStyle::SP_FileDialogInfoView},
-        {QStringLiteral("scbtnZBWJ"), QStringLiteral("  招标文件"), 135, QStyle::SP_FileIcon},
-        {QStringLiteral("scbtnZBWJFJ"), QStringLiteral("  招标文件附件"), 265, QStyle::SP_DirOpenIcon},
-        {QStringLiteral("scbtnTBWJ"), QStringLiteral("  投标文件"), 395, QStyle::SP_FileDialogContentsView},
-        {QStringLiteral("scbtnTBWJFJ"), QStringLiteral("  投标文件附件"), 525, QStyle::SP_DirLinkIcon},
-        {QStringLiteral("scbtnKBYLB"), QStringLiteral("  开标一览表"), 655, QStyle::SP_FileDialogListView},
-        {QStringLiteral("scbtnSCTBWJ"), QStringLiteral("  生成投标文件"), 785, QStyle::SP_DialogSaveButton},
+        {&TfrmMain::scbtnXMXX, QStringLiteral("scbtnXMXX"), QStringLiteral("  项目信息"), 6,
+         QStyle::SP_FileDialogInfoView},
+        {&TfrmMain::scbtnZBWJ, QStringLiteral("scbtnZBWJ"), QStringLiteral("  招标文件"), 135,
+         QStyle::SP_FileIcon},
+        {&TfrmMain::scbtnZBWJFJ, QStringLiteral("scbtnZBWJFJ"), QStringLiteral("  招标文件附件"), 265,
+         QStyle::SP_DirOpenIcon},
+        {&TfrmMain::scbtnTBWJ, QStringLiteral("scbtnTBWJ"), QStringLiteral("  投标文件"), 395,
+         QStyle::SP_FileDialogContentsView},
+        {&TfrmMain::scbtnTBWJFJ, QStringLiteral("scbtnTBWJFJ"), QStringLiteral("  投标文件附件"), 525,
+         QStyle::SP_DirLinkIcon},
+        {&TfrmMain::scbtnKBYLB, QStringLiteral("scbtnKBYLB"), QStringLiteral("  开标一览表"), 655,
+         QStyle::SP_FileDialogListView},
+        {&TfrmMain::scbtnSCTBWJ, QStringLiteral("scbtnSCTBWJ"), QStringLiteral("  生成投标文件"), 785,
+         QStyle::SP_DialogSaveButton},
     };
     for (const Section& s : sections) {
         auto* b = new TscGPButton(parent, s.name, s.caption);
@@ -185,35 +194,29 @@ void TfrmMain::buildToolbar(TPanel* parent) {
         b->Options.HotColor = TColor::accent;
         b->Options.FontHotColor = TColor::clWhite;
         m_sectionButtons.append(b);
+        this->*s.button = b;
     }
-    scbtnXMXX = m_sectionButtons.at(0);
-    scbtnZBWJ = m_sectionButtons.at(1);
-    scbtnZBWJFJ = m_sectionButtons.at(2);
-    scbtnTBWJ = m_sectionButtons.at(3);
-    scbtnTBWJFJ = m_sectionButtons.at(4);
-    scbtnKBYLB = m_sectionButtons.at(5);
-    scbtnSCTBWJ = m_sectionButtons.at(6);
 }
 
 void TfrmMain::buildPages(TPanel* parent) {
     auto* stack = new QGridLayout(parent);
     stack->setContentsMargins(0, 0, 0, 0);
-    for (const QString& name :
-         {QStringLiteral("pnledit_XMXX"), QStringLiteral("pnledit_ZBWJ"), QStringLiteral("pnledit_ZBWJFJ"),
-          QStringLiteral("pnledit_TBWJ"), QStringLiteral("pnledit_TBWJFJ"), QStringLiteral("pnledit_KBYLB"),
-          QStringLiteral("pnledit_SCTBWJ")}) {
+    const std::pair<TPanel * TfrmMain::*, QString> pages[] = {
+        {&TfrmMain::pnledit_XMXX, QStringLiteral("pnledit_XMXX")},
+        {&TfrmMain::pnledit_ZBWJ, QStringLiteral("pnledit_ZBWJ")},
+        {&TfrmMain::pnledit_ZBWJFJ, QStringLiteral("pnledit_ZBWJFJ")},
+        {&TfrmMain::pnledit_TBWJ, QStringLiteral("pnledit_TBWJ")},
+        {&TfrmMain::pnledit_TBWJFJ, QStringLiteral("pnledit_TBWJFJ")},
+        {&TfrmMain::pnledit_KBYLB, QStringLiteral("pnledit_KBYLB")},
+        {&TfrmMain::pnledit_SCTBWJ, QStringLiteral("pnledit_SCTBWJ")},
+    };
+    for (const auto& [member, name] : pages) {
         TPanel* page = designedPanel(parent, name);
         page->hide();
         stack->addWidget(page, 0, 0);
         m_pages.append(page);
+        this->*member = page;
     }
-    pnledit_XMXX = m_pages.at(0);
-    pnledit_ZBWJ = m_pages.at(1);
-    pnledit_ZBWJFJ = m_pages.at(2);
-    pnledit_TBWJ = m_pages.at(3);
-    pnledit_TBWJFJ = m_pages.at(4);
-    pnledit_KBYLB = m_pages.at(5);
-    pnledit_SCTBWJ = m_pages.at(6);
 
     // Section 1: the project-information form, and the bar of its save that nothing shows.
     QVBoxLayout* xmxx = vbox(pnledit_XMXX);

@@ -10,9 +10,8 @@
 #include "workspace/reviewitems.h"
 
 void TfrmMain::LoadSigList() {
-    ReviewItems::loadList(MemTableEhTBSig, sCurPrjName);
-    ReviewItems::selectFirstRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
-    ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    ReviewItems::reloadList(MemTableEhTBSig, cxgrdbtblvwGrid1DBTableView1, sCurPrjName,
+                            {sTZTJ, YMList, TZIndex});
 }
 
 void TfrmMain::btn6Click() {
@@ -22,16 +21,8 @@ void TfrmMain::btn6Click() {
 
 // The jump itself; the button adds only the focus.
 void TfrmMain::cxgrdbtblvwGrid1DBTableView1DblClick() {
-    const int row = ReviewItems::selectedRow(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig);
-    if (row < 0)
-        return;
-    const QString location = MemTableEhTBSig->text(row, QStringLiteral("Location"));
-    ISPDocument* doc = SPApplication2->ActiveDocument();
-    if (!ReviewItems::isLinked(location) || !doc)
-        return;
-    const int page = ReviewItems::nextJumpPage(
-        {sTZTJ, YMList, TZIndex}, MemTableEhTBSig->text(row, QStringLiteral("Element")), location);
-    doc->GoToPage(page);
+    ReviewItems::jumpSelected(cxgrdbtblvwGrid1DBTableView1, MemTableEhTBSig, SPApplication2->ActiveDocument(),
+                              {sTZTJ, YMList, TZIndex});
 }
 
 void TfrmMain::btn8Click() {

@@ -142,21 +142,12 @@ void TfrmSignature::FormShow() {
 }
 
 void TfrmSignature::LoadSigList() {
-    ReviewItems::loadList(MemTableEhMTFile, sCurPrjName);
-    ReviewItems::selectFirstRow(cxGrid1DBTableView1, MemTableEhMTFile);
-    ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    ReviewItems::reloadList(MemTableEhMTFile, cxGrid1DBTableView1, sCurPrjName, {sTZTJ, YMList, TZIndex});
 }
 
 void TfrmSignature::btn1Click() {
-    const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
-    if (row < 0)
-        return;
-    const QString location = MemTableEhMTFile->text(row, QStringLiteral("Location"));
-    ISPDocument* doc = SPApplication1->ActiveDocument();
-    if (!ReviewItems::isLinked(location) || !doc)
-        return;
-    doc->GoToPage(ReviewItems::nextJumpPage(
-        {sTZTJ, YMList, TZIndex}, MemTableEhMTFile->text(row, QStringLiteral("Element")), location));
+    ReviewItems::jumpSelected(cxGrid1DBTableView1, MemTableEhMTFile, SPApplication1->ActiveDocument(),
+                              {sTZTJ, YMList, TZIndex});
 }
 
 void TfrmSignature::btn3Click() {

@@ -2,6 +2,7 @@
 
 #include "platform/apperror.h"
 #include "platform/memtable.h"
+#include "platform/spdocument.h"
 #include "platform/texttrim.h"
 #include "store/datamodule.h"
 
@@ -95,6 +96,23 @@ Table findItem(const QString& element, const QString& type, const QString& proje
         !DM->qryrun.eof())
         return Table::Scoring;
     return Table::None;
+}
+
+void reloadList(TMemTableEh* table, QAbstractItemView* view, const QString& project, JumpState state) {
+    loadList(table, project);
+    selectFirstRow(view, table);
+    forget(state);
+}
+
+void jumpSelected(const QAbstractItemView* view, const TMemTableEh* table, ISPDocument* doc,
+                  JumpState state) {
+    const int row = selectedRow(view, table);
+    if (row < 0)
+        return;
+    const QString location = table->text(row, QStringLiteral("Location"));
+    if (!isLinked(location) || !doc)
+        return;
+    doc->GoToPage(nextJumpPage(state, table->text(row, QStringLiteral("Element")), location));
 }
 
 bool isLinked(const QString& location) {

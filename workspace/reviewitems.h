@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class ISPDocument;
 class QAbstractItemView;
 class TMemTableEh;
 
@@ -40,6 +41,13 @@ void forget(JumpState state);
 // becomes the remembered item. An entry that is no decimal integer raises AppError; the state keeps
 // what was already set.
 int nextJumpPage(JumpState state, const QString& element, const QString& location);
+
+// Refills a window's list: loadList, the first row selected, and no item remembered any more.
+void reloadList(TMemTableEh* table, QAbstractItemView* view, const QString& project, JumpState state);
+
+// Jumps the document to the next page (nextJumpPage) of the item selected in the view; nothing when
+// no item is selected, it is not linked or no document is open.
+void jumpSelected(const QAbstractItemView* view, const TMemTableEh* table, ISPDocument* doc, JumpState state);
 
 // An item is linked when its Location holds more than blanks and control characters.
 bool isLinked(const QString& location);
