@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QShowEvent>
 #include <QTimer>
 
 #include <functional>
@@ -38,7 +37,7 @@ private:
 
 } // namespace
 
-TfrmSM::TfrmSM(QWidget* owner) : QDialog(owner) {
+TfrmSM::TfrmSM(QWidget* owner) : TFormDialog(owner) {
     setObjectName(QStringLiteral("frmSM"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("扫码加密"));
@@ -88,12 +87,6 @@ void TfrmSM::FormShow() {
 void TfrmSM::FormDestroy() {
     tmr1->stop();
     bmpQR = QImage();
-}
-
-void TfrmSM::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSM::MakeQRCode() {

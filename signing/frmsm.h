@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
+
 #include <QImage>
 
 class QLabel;
@@ -9,7 +10,7 @@ class QPainter;
 
 // The QR login window: shows the login address of a platform login task as a QR code and polls the
 // task every 5000 ms; it closes with Accepted once the bidder's public key has arrived.
-class TfrmSM : public QDialog {
+class TfrmSM : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmSM(QWidget* owner = nullptr);
@@ -23,16 +24,13 @@ public:
     QString sQRUrl;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormDestroy();
     void pb1Paint(QPainter& painter);
     void tmr1Timer();
 
     // The QR symbol, one pixel per module with its quiet zone of one module.
     const QImage& qrBitmap() const { return bmpQR; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void MakeQRCode();

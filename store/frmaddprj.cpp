@@ -39,15 +39,12 @@ void inform(QWidget* parent, const QString& text, const QString& caption = QStri
 
 } // namespace
 
-TfrmAddPrj::TfrmAddPrj(QWidget* owner) : QDialog(owner) {
+TfrmAddPrj::TfrmAddPrj(QWidget* owner) : TFormDialog(owner) {
     frmAddPrj = this;
     setObjectName(QStringLiteral("frmAddPrj"));
     setWindowTitle(QStringLiteral("新增项目"));
     setFixedSize(645, 378);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    paintWhite(this);
 
     lbl2 = designedLabel(this, QStringLiteral("lbl2"), QStringLiteral("招标文件："));
     lbl2->setGeometry(30, 30, 80, 21);
@@ -99,12 +96,6 @@ TfrmAddPrj::TfrmAddPrj(QWidget* owner) : QDialog(owner) {
 TfrmAddPrj::~TfrmAddPrj() {
     if (frmAddPrj == this)
         frmAddPrj = nullptr;
-}
-
-void TfrmAddPrj::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmAddPrj::FormShow() {

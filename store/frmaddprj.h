@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
 
 class QLabel;
 class TPanel;
@@ -9,7 +9,7 @@ class TscGPEdit;
 
 // The new-project window: chooses a tender package, previews the project it carries and creates
 // the project from it. Closes with Accepted after a creation, the new project then being open.
-class TfrmAddPrj : public QDialog {
+class TfrmAddPrj : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmAddPrj(QWidget* owner = nullptr);
@@ -39,11 +39,10 @@ public:
     QString chosenPackage() const { return sZBFile; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     int ReadZBFileInfo();
     bool CheckPrjName(const QString& name) const;
     void refuse(const QString& text, bool focusName);

@@ -6,6 +6,13 @@
 
 #include <QLabel>
 
+void paintWhite(QWidget* window) {
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    window->setPalette(pal);
+}
+
 TPanel* designedPanel(QWidget* parent, const QString& name) {
     auto* panel = new TPanel(parent, name);
     panel->setBevelOuter(TPanel::bvNone);

@@ -11,6 +11,8 @@ class TscGPEdit;
 // The designed widgets every window is built of, in the design font (pixel height). Position and a
 // size other than the stated one are the window's own.
 
+// A window painted white behind its widgets.
+void paintWhite(QWidget* window);
 // A white panel without bevel.
 TPanel* designedPanel(QWidget* parent, const QString& name);
 // A button of the standard 114 x 40 (fixed) with its Tag.

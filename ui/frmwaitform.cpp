@@ -3,6 +3,7 @@
 #include "platform/designfont.h"
 #include "platform/guarded.h"
 #include "platform/programfolder.h"
+#include "ui/designedwidgets.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -14,10 +15,7 @@ TfrmWaitForm::TfrmWaitForm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowH
     setObjectName(QStringLiteral("frmWaitForm"));
     setWindowTitle(QStringLiteral("提示"));
     setFixedSize(526, 139);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    paintWhite(this);
 
     img1 = new QLabel(this);
     img1->setObjectName(QStringLiteral("img1"));

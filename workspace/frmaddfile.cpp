@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QShowEvent>
 
 TfrmAddFile* frmAddFile = nullptr;
 
@@ -51,15 +50,12 @@ QString nameRefusal(BidFiles::NameProblem problem) {
 
 } // namespace
 
-TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
+TfrmAddFile::TfrmAddFile(QWidget* owner) : TFormDialog(owner) {
     frmAddFile = this;
     setObjectName(QStringLiteral("frmAddFile"));
     setWindowTitle(QStringLiteral("新增文件"));
     setFixedSize(625, 438);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    paintWhite(this);
 
     lbl6 = designedLabel(this, QStringLiteral("lbl6"), QStringLiteral("导入文件："));
     lbl6->adjustSize();
@@ -112,12 +108,6 @@ TfrmAddFile::TfrmAddFile(QWidget* owner) : QDialog(owner) {
 TfrmAddFile::~TfrmAddFile() {
     if (frmAddFile == this)
         frmAddFile = nullptr;
-}
-
-void TfrmAddFile::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmAddFile::FormShow() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
 
 class QComboBox;
 class QLabel;
@@ -11,7 +11,7 @@ class TscGPMemo;
 
 // "新增文件": chooses a file to add to the bid, the name it is stored under and a remark. Closes with
 // Accepted once a file that exists is chosen; the caller then reads the edits, the kind and the memo.
-class TfrmAddFile : public QDialog {
+class TfrmAddFile : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmAddFile(QWidget* owner = nullptr);
@@ -31,13 +31,10 @@ public:
     TscGPButton* btn2;
     TscGPButton* scGPButton1;
 
-    void FormShow();
+    void FormShow() override;
     void btn3Click();
     void btn2Click();
     void scGPButton1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void refuse(const QString& text);

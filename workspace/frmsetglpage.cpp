@@ -14,7 +14,7 @@
 
 TfrmSetGLPage* frmSetGLPage = nullptr;
 
-TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
+TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : TFormDialog(owner) {
     setObjectName(QStringLiteral("frmSetGLPage"));
     setWindowTitle(QStringLiteral("设置关联页码"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -60,12 +60,6 @@ TfrmSetGLPage::TfrmSetGLPage(QWidget* owner) : QDialog(owner) {
 TfrmSetGLPage::~TfrmSetGLPage() {
     if (frmSetGLPage == this)
         frmSetGLPage = nullptr;
-}
-
-void TfrmSetGLPage::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSetGLPage::FormShow() {

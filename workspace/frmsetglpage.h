@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
 
 class QKeyEvent;
 class QLabel;
@@ -11,7 +11,7 @@ class TscGPEdit;
 // The page window of the seal-and-link dialog: the pages to link an item to, typed as numbers
 // separated by commas. Closes with Accepted on "保存" with a well-formed (or empty) text; the caller
 // reads the text from edtym afterwards.
-class TfrmSetGLPage : public QDialog {
+class TfrmSetGLPage : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmSetGLPage(QWidget* owner = nullptr);
@@ -25,14 +25,13 @@ public:
     TscGPButton* btn2;
     TscGPButton* scGPButton1;
 
-    void FormShow();
+    void FormShow() override;
     void btn2Click();
     void scGPButton1Click();
     // Drops every typed character but backspace, the comma and the digits; true when dropped.
     bool edtymKeyPress(QKeyEvent* Key);
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -33,7 +33,7 @@ bool fileExists(const QString& path) {
 
 } // namespace
 
-TfrmSignature::TfrmSignature(QWidget* owner) : QDialog(owner) {
+TfrmSignature::TfrmSignature(QWidget* owner) : TFormDialog(owner) {
     setObjectName(QStringLiteral("frmSignature"));
     buildLayout();
     connect(btn1, &QAbstractButton::clicked, this, guarded(this, &TfrmSignature::btn1Click));
@@ -126,12 +126,6 @@ void TfrmSignature::FormCreate() {
 
 void TfrmSignature::FormDestroy() {
     YMList.clear();
-}
-
-void TfrmSignature::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TfrmSignature::FormShow() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/formdialog.h"
+
 #include <QStringList>
 
 class IiWebPDFFun;
@@ -20,7 +21,7 @@ inline const QString kListFileKind = QStringLiteral("投标清单文件");
 // The seal-and-link dialog: the bid PDF in a viewer of its own, where seals can be placed, beside the
 // project's review items, which are linked to one or several typed pages. When it closes, the shown
 // document is saved in place, seals included.
-class TfrmSignature : public QDialog {
+class TfrmSignature : public TFormDialog {
     Q_OBJECT
 public:
     explicit TfrmSignature(QWidget* owner = nullptr);
@@ -53,7 +54,7 @@ public:
     QString sFileKind;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormClose();
     void FormDestroy();
     void btn1Click();
@@ -65,7 +66,6 @@ public:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
