@@ -1,12 +1,11 @@
 #include "package/completenesschecks.h"
-#include "platform/texttrim.h"
 
+#include "platform/existingfile.h"
 #include "platform/programfolder.h"
+#include "platform/texttrim.h"
 #include "store/datamodule.h"
 #include "store/storedfiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <tuple>
 
@@ -26,10 +25,6 @@ void addLine(QString& sMsg, const QString& line) {
 TQuery& select(const QString& sql) {
     std::ignore = DM->RunSQL(sql, {sCurPrjName});
     return DM->qryrun;
-}
-
-bool isExistingFile(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 } // namespace

@@ -33,10 +33,6 @@ void removeTempFolder() {
         temp.removeRecursively();
 }
 
-void inform(QWidget* parent, const QString& text, const QString& caption = QString()) {
-    Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
-}
-
 } // namespace
 
 TfrmAddPrj::TfrmAddPrj(QWidget* owner) : TFormDialog(owner) {
@@ -126,7 +122,7 @@ void TfrmAddPrj::btn3Click() {
         sZBFile = QFileInfo(file).absoluteFilePath();
         edtPrjLJ->setText(QFileInfo(file).fileName());
         if (ReadZBFileInfo() == -1)
-            inform(this, QStringLiteral("打开招标文件失败"), QStringLiteral("提示"));
+            showInfo(this, QStringLiteral("打开招标文件失败"));
     }
     edtprjname->setFocus();
 }
@@ -142,11 +138,11 @@ int TfrmAddPrj::ReadZBFileInfo() {
         });
     }
     if (!unpacked)
-        inform(this, kPackageDamaged);
+        showInfo(this, kPackageDamaged, QString());
 
     QString msg;
     if (DM->ConnectZBTempDB(msg) != 0) {
-        inform(this, msg);
+        showInfo(this, msg, QString());
         return -1;
     }
     try {
@@ -173,7 +169,7 @@ int TfrmAddPrj::ReadZBFileInfo() {
 }
 
 void TfrmAddPrj::refuse(const QString& text, bool focusName) {
-    inform(this, text);
+    showInfo(this, text, QString());
     if (focusName)
         edtprjname->setFocus();
     else
@@ -200,7 +196,7 @@ void TfrmAddPrj::btn1Click() {
     }
     if (result != 0) {
         if (!msg.isEmpty()) {
-            inform(this, msg);
+            showInfo(this, msg, QString());
             edtprjname->setFocus();
         }
         return;

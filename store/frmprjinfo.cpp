@@ -33,10 +33,6 @@ const QString kListSql = QStringLiteral("select * from tPrjBaseInfo order by row
 const QString kSearchSql =
     QStringLiteral("select * from tPrjBaseInfo where PrjName like ? order by rowid desc");
 
-void inform(QWidget* parent, const QString& text, const QString& caption) {
-    Dialogs::instance().message(parent, text, caption, MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok);
-}
-
 } // namespace
 
 TfrmPrjInfo::TfrmPrjInfo(QWidget* owner) : QDialog(owner) {
@@ -291,7 +287,7 @@ void TfrmPrjInfo::btnDelClick() {
     if (name.isEmpty())
         return;
     if (name == sCurPrjName) {
-        inform(this, QStringLiteral("该项目已被打开，不允许删除"), QString());
+        showInfo(this, QStringLiteral("该项目已被打开，不允许删除"), QString());
         focusGrid();
         return;
     }
@@ -306,10 +302,10 @@ void TfrmPrjInfo::btnDelClick() {
         result = DeletePrj(name);
     }
     if (result == 0) {
-        inform(this, QStringLiteral("项目删除成功"), QString());
+        showInfo(this, QStringLiteral("项目删除成功"), QString());
         LoadPrjList();
     } else {
-        inform(this, QStringLiteral("项目删除失败"), QString());
+        showInfo(this, QStringLiteral("项目删除失败"), QString());
     }
     focusGrid();
 }
@@ -335,19 +331,19 @@ void TfrmPrjInfo::btnDCClick() {
         return;
     const QString name = MemTableEh1->text(row, QStringLiteral("PrjName"));
     if (name == sCurPrjName) {
-        inform(this, QStringLiteral("该项目已经被打开不允许导出"), QStringLiteral("提示"));
+        showInfo(this, QStringLiteral("该项目已经被打开不允许导出"));
         focusGrid();
         return;
     }
     QString msg;
     const int result = ExportPrj(name, msg);
     if (result == 0)
-        inform(this, QStringLiteral("导出投标项目成功"), QStringLiteral("提示"));
+        showInfo(this, QStringLiteral("导出投标项目成功"));
     else if (result == -1)
-        inform(this,
-               msg.isEmpty() ? QStringLiteral("导出投标项目失败")
-                             : QStringLiteral("导出投标项目失败[") + msg + QStringLiteral("]"),
-               QStringLiteral("提示"));
+        showInfo(this,
+                 msg.isEmpty() ? QStringLiteral("导出投标项目失败")
+                               : QStringLiteral("导出投标项目失败[") + msg + QStringLiteral("]"),
+                 QStringLiteral("提示"));
     focusGrid();
 }
 

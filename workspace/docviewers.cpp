@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/existingfile.h"
 #include "platform/guarded.h"
 #include "platform/memtable.h"
 #include "platform/programfolder.h"
@@ -13,7 +14,6 @@
 #include "workspace/frmmain.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -34,10 +34,6 @@ void sendOptions(IiWebPDFFun* fun, bool withSealTool) {
 void afterOpen(IiWebPDFFun* fun) {
     if (fun)
         fun->SetStartPage(-1);
-}
-
-bool fileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 void saveInPlace(TSPApplication* viewer, bool withResult) {
@@ -83,7 +79,7 @@ void TfrmMain::LoadZBWJ() {
     if (!tender)
         return;
     const QString path = ProgramFolder::storedFile(tender->filePath);
-    if (!fileExists(path))
+    if (!isExistingFile(path))
         return;
     SPApplication1->Open(path, QString(), QString(), QString());
     afterOpen(pdfrdr1);
@@ -102,7 +98,7 @@ void TfrmMain::LoadTBWJ() {
     if (stored.isEmpty())
         return;
     const QString path = ProgramFolder::storedFile(stored);
-    if (!fileExists(path))
+    if (!isExistingFile(path))
         return;
     SPApplication2->Open(path, QString(), QString(), QString());
     afterOpen(pdfrdr2);
@@ -126,7 +122,7 @@ void TfrmMain::btnylClick() {
         return;
     }
     const QString path = ProgramFolder::storedFile(bid->filePath);
-    if (!fileExists(path)) {
+    if (!isExistingFile(path)) {
         showInfo(this, QStringLiteral("本项目投标文件不存在"));
         scbtnSCTBWJ->setFocus();
         return;
@@ -157,7 +153,7 @@ void TfrmMain::reloadShownDocument() {
         LoadTBWJ();
         break;
     case 7:
-        if (!pnlyulan->isHidden() && fileExists(preview)) {
+        if (!pnlyulan->isHidden() && isExistingFile(preview)) {
             SPApplication3->Open(preview, QString(), QString(), QString());
             afterOpen(pdfrdr3);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
+#include "platform/existingfile.h"
 #include "platform/filecopy.h"
 #include "platform/memtable.h"
 #include "platform/shellopen.h"
@@ -13,7 +14,6 @@
 #include "workspace/frmmain.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -51,7 +51,7 @@ void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
         return;
     const QString path =
         BidFiles::resolveAttachment(sCurPrjName, table->text(row, QStringLiteral("FilePath")));
-    if (!path.isEmpty() && QFileInfo(path).isFile())
+    if (isExistingFile(path))
         Shell::openDocument(path);
 }
 
@@ -90,8 +90,7 @@ void TfrmMain::btn3Click() {
     if (!target.isEmpty()) {
         const QString source =
             BidFiles::resolveStored(MemTableEhZBFile->text(row, QStringLiteral("FilePath")));
-        const bool copied =
-            !source.isEmpty() && QFileInfo(source).isFile() && copyFileReplacing(source, target);
+        const bool copied = isExistingFile(source) && copyFileReplacing(source, target);
         showInfo(this, copied ? QStringLiteral("文件导出成功") : QStringLiteral("文件导出失败"));
     }
     cxGrid1->setFocus();

@@ -1,5 +1,6 @@
 #include "workspace/frmsignature.h"
 #include "platform/designfont.h"
+#include "platform/existingfile.h"
 
 #include "platform/components.h"
 #include "platform/dialogs.h"
@@ -17,21 +18,12 @@
 #include "workspace/reviewitems.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 
 TfrmSignature* frmSignature = nullptr;
-
-namespace {
-
-bool fileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-} // namespace
 
 TfrmSignature::TfrmSignature(QWidget* owner) : TFormDialog(owner) {
     setObjectName(QStringLiteral("frmSignature"));
@@ -130,7 +122,7 @@ void TfrmSignature::FormDestroy() {
 
 void TfrmSignature::FormShow() {
     pdfrdr1 = findPdfFun(SPApplication1->Application());
-    if (fileExists(sPdfFile))
+    if (isExistingFile(sPdfFile))
         pdfrdr1->ShowDocument(pdfrdr1->OpenFile(sPdfFile));
     LoadSigList();
 }
@@ -186,7 +178,7 @@ void TfrmSignature::cbbSelectFileSelect(int index) {
     else if (kind == kListFileKind)
         sPdfFile = sQDFile;
     sFileKind = kind;
-    if (pdfrdr1 && fileExists(sPdfFile))
+    if (pdfrdr1 && isExistingFile(sPdfFile))
         pdfrdr1->ShowDocument(pdfrdr1->OpenFile(sPdfFile));
 }
 
