@@ -2,26 +2,20 @@
 
 // A bid in the making for the generate tests: a real project created from a tender package made by
 // the fixture builder, its bid document (optionally sealed), an attachment and the bid-opening
-// values, plus the stand-ins of the signing platform and the local signing agent.
+// values. The stand-ins of the signing platform and the local signing agent are SigningStandIns.
 
 #include "platform/pdfseals.h"
 #include "platform/programfolder.h"
-#include "signing/platformclient.h"
-#include "signing/webinterparam.h"
 #include "store/datamodule.h"
-#include "store/settings.h"
-#include "tests/support/agentstub.h"
 #include "tests/support/programfixture.h"
-#include "tests/support/signingplatformstub.h"
+#include "tests/support/signingstandins.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
-#include "tests/support/testcerts.h"
 #include "tests/support/testpdf.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <memory>
 #include <stdexcept>
 
 namespace BidFixture {
@@ -90,47 +84,6 @@ inline void completeBid() {
     addAttachment();
     fillBidOpening();
 }
-
-// The signing platform and the local agent, with the settings that point at them.
-class Services {
-public:
-    Services() {
-        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
-        platform = std::make_unique<SigningPlatformStub>(*m_certs);
-        agent = std::make_unique<AgentStub>(*m_certs);
-    }
-    bool listening() const { return platform->listening() && agent->listening(); }
-
-    // Settings for one test: a login that arrives at the first poll.
-    void reset() {
-        rWebInterParam = RWebInterParam{};
-        rWebInterParam.WebSite = platform->address();
-        rWebInterParam.AuthID = QStringLiteral("velmorant-test");
-        rWebInterParam.AuthSecret = QStringLiteral("test-secret");
-        rWebInterParam.CAFile = m_certs->caFile();
-        rKingSoftSet = {QStringLiteral("0DADE507-64D6-4306-956A-2ED144FF0ED1"),
-                        QStringLiteral("EncryptFileEx"), QStringLiteral("6"), QStringLiteral("1"),
-                        QStringLiteral("e签盾")};
-        platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
-        platform->setPollsBeforeLogin(0);
-        platform->setLogin(QStringLiteral("演示医疗器械有限公司"), makeBidderPublicKeyB64());
-        platform->setScanMode(QString());
-        platform->setOverride({});
-        agent->setOverride({});
-        platform->clearRequests();
-        agent->clearRequests();
-        sPublicKey.clear();
-        sOrgName.clear();
-        sLoginInfo.clear();
-    }
-
-    std::unique_ptr<SigningPlatformStub> platform;
-    std::unique_ptr<AgentStub> agent;
-
-private:
-    QTemporaryDir m_certFolder;
-    std::unique_ptr<TestCertificates> m_certs;
-};
 
 // A zip member read with the independent unzip tool; empty when it cannot be read.
 inline QByteArray unzipMember(const QString& archive, const QString& member,

@@ -3,7 +3,7 @@
 #include "signing/webinterparam.h"
 #include "tests/support/agentstub.h"
 #include "tests/support/programfixture.h"
-#include "tests/support/signingplatformstub.h"
+#include "tests/support/signingstandins.h"
 #include "tests/support/testcerts.h"
 #include "tests/support/testmain.h"
 
@@ -24,14 +24,12 @@ KingSoftSet defaultSet() {
 class TestAgentClient : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_certFolder;
-    std::unique_ptr<TestCertificates> m_certs;
-    std::unique_ptr<AgentStub> m_agent;
-    std::unique_ptr<ProgramFixture> m_program;
-    QString m_publicKey;
+    ProgramFixture m_program; // one program folder: its log gathers every test
+    SigningStandIns m_standIns{SigningStandIns::Serving::Agent};
+    QString m_publicKey = makeBidderPublicKeyB64();
 
     void answerWith(int status, const QByteArray& body, const QString& location = {}) {
-        m_agent->setOverride([=](const httplib::Request& request, httplib::Response& response) {
+        m_standIns.agent->setOverride([=](const httplib::Request& request, httplib::Response& response) {
             if (request.target != "/TGCtrlApi")
                 return false; // a redirect target: the stand-in's own answer
             response.status = status;
@@ -43,20 +41,9 @@ class TestAgentClient : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
-        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
-        m_agent = std::make_unique<AgentStub>(*m_certs);
-        QVERIFY2(m_agent->listening(), "port 7688 is taken");
-        m_publicKey = makeBidderPublicKeyB64();
-    }
+    void initTestCase() { QVERIFY2(m_standIns.listening(), "port 7688 is taken"); }
 
-    void init() {
-        m_agent->setOverride({});
-        m_agent->clearRequests();
-        rWebInterParam = RWebInterParam{};
-        rWebInterParam.CAFile = m_certs->caFile();
-    }
+    void init() { m_standIns.reset(); }
 
     void requestTextIsExact() {
         const QString text = AgentRequestText(defaultSet(), QStringLiteral("C:\\Bid\\项目\\a.SSG"),
@@ -84,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(!envelope.isEmpty() && !envelope.contains(QLatin1Char('"')));
         QCOMPARE(QByteArray::fromBase64(envelope.toLatin1()).size(), 256); // wrapped for an RSA-2048 key
 
-        const RecordedRequest request = m_agent->requests().constLast();
+        const RecordedRequest request = m_standIns.agent->requests().constLast();
         QCOMPARE(request.body, text.toLocal8Bit()); // byte for byte, in the locale's encoding
         QCOMPARE(request.header("Content-Type"), QStringLiteral("application/json"));
         QFile encrypted(dst);
@@ -100,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(encParam["version"].is_number());
         QCOMPARE(encParam["version"].get<int>(), 6);
 
-        const QString log = m_program->todaysLog();
+        const QString log = m_program.todaysLog();
         QVERIFY(log.contains(QStringLiteral("信息:https://127.0.0.1:7688/TGCtrlApi\r\n")));
         QVERIFY(log.contains(QStringLiteral("\"errorCode\": 0")));
     }
@@ -168,7 +155,7 @@ private Q_SLOTS:
 
     void redirectOnLoopbackIsFollowed() {
         // The moved address answers with the stand-in's own reply to the same request bytes.
-        m_agent->setOverride([](const httplib::Request& request, httplib::Response& response) {
+        m_standIns.agent->setOverride([](const httplib::Request& request, httplib::Response& response) {
             if (request.path != "/TGCtrlApi")
                 return false;
             response.status = 301;
@@ -178,7 +165,7 @@ private Q_SLOTS:
         QString sMsg;
         QString envelope;
         QVERIFY(!EncryptByAgent("{\"param\":1}", sMsg, envelope));
-        const auto requests = m_agent->requests();
+        const auto requests = m_standIns.agent->requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].path, QStringLiteral("/TGCtrlApi/v2"));
         QCOMPARE(requests[1].body, QByteArray("{\"param\":1}"));
@@ -201,7 +188,7 @@ private Q_SLOTS:
     }
 
     void untrustedAgentIsTransportFailure() {
-        m_agent.reset();
+        m_standIns.agent.reset();
         QTemporaryDir otherFolder;
         const TestCertificates otherCerts(otherFolder.path(), QStringLiteral("Unknown CA"));
         {
@@ -217,8 +204,8 @@ private Q_SLOTS:
         QString envelope;
         QVERIFY(!EncryptByAgent("{}", sMsg, envelope)); // nothing listens now
         QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
-        QVERIFY(m_program->todaysLog().contains(QStringLiteral("https://127.0.0.1:7688/TGCtrlApi")));
-        m_agent = std::make_unique<AgentStub>(*m_certs);
+        QVERIFY(m_program.todaysLog().contains(QStringLiteral("https://127.0.0.1:7688/TGCtrlApi")));
+        m_standIns.agent = std::make_unique<AgentStub>(m_standIns.certificates());
     }
 
     void cutsEnvelope_data() {

@@ -3,6 +3,8 @@
 #include "platform/programfolder.h"
 #include "signing/encryptbidfile.h"
 #include "signing/frmsm.h"
+#include "signing/platformclient.h"
+#include "signing/webinterparam.h"
 #include "tests/signing/bidfixture.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/testmain.h"
@@ -21,7 +23,7 @@ const QString kOrgName = QStringLiteral("演示医疗器械有限公司");
 class TestEncryptBidFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Services> m_services;
+    SigningStandIns m_services;
     std::unique_ptr<ProgramFixture> m_program;
     std::unique_ptr<QTemporaryDir> m_work;
 
@@ -50,15 +52,12 @@ class TestEncryptBidFile : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_services = std::make_unique<Services>();
-        QVERIFY2(m_services->listening(), "port 7688 is taken");
-    }
+    void initTestCase() { QVERIFY2(m_services.listening(), "port 7688 is taken"); }
 
     void init() {
         m_program = std::make_unique<ProgramFixture>();
         m_work = std::make_unique<QTemporaryDir>();
-        m_services->reset();
+        m_services.reset();
         rWebInterParam.AppToken.clear();
     }
 
@@ -94,8 +93,8 @@ private Q_SLOTS:
         QFETCH(QString, bidName);
         QFETCH(QString, sigBdbh);
         makeProject(bdbh);
-        m_services->platform->setLogin(orgName, makeBidderPublicKeyB64());
-        m_services->platform->setScanMode(QStringLiteral("请使用e签宝APP扫码"));
+        m_services.platform->setLogin(orgName, makeBidderPublicKeyB64());
+        m_services.platform->setScanMode(QStringLiteral("请使用e签宝APP扫码"));
         QString caption;
         whenShown<TfrmSM>([](TfrmSM* window) { window->tmr1Timer(); },
                           [&caption](TfrmSM* window) { caption = window->lbl1->text(); });
@@ -150,14 +149,14 @@ private Q_SLOTS:
 
         // The agent received full paths with slashes; no secret reached the log.
         const auto request =
-            nlohmann::json::parse(m_services->agent->requests().constLast().body.toStdString());
+            nlohmann::json::parse(m_services.agent->requests().constLast().body.toStdString());
         const auto param = nlohmann::json::parse(request["param"].get<std::string>());
         QCOMPARE(QString::fromStdString(param["srcFile"].get<std::string>()),
                  QFileInfo(ssg()).absoluteFilePath());
         const QString log = m_program->todaysLog();
         QVERIFY(log.contains(QStringLiteral("EncryptFileEx")));
         QVERIFY(!log.contains(QStringLiteral("test-secret")));
-        QVERIFY(!log.contains(m_services->platform->lastToken()));
+        QVERIFY(!log.contains(m_services.platform->lastToken()));
     }
 
     void failuresGiveTheirText_data() {
@@ -181,7 +180,7 @@ private Q_SLOTS:
         if (fault == "site")
             rWebInterParam.WebSite = QStringLiteral("   ");
         if (fault == "task" || fault == "address")
-            m_services->platform->setOverride(
+            m_services.platform->setOverride(
                 [fault](const httplib::Request& request, httplib::Response& response) {
                     if (request.method != "POST")
                         return false;
@@ -193,16 +192,16 @@ private Q_SLOTS:
         // The window opens only once the task exists; a poll of its timer before the close finds no login.
         qsizetype requestsAtClose = -1;
         if (fault == "closed") {
-            m_services->platform->setPollsBeforeLogin(1000);
+            m_services.platform->setPollsBeforeLogin(1000);
             whenShown<TfrmSM>([this, &requestsAtClose](TfrmSM* window) {
-                requestsAtClose = m_services->platform->requests().size();
+                requestsAtClose = m_services.platform->requests().size();
                 window->reject();
             });
         }
         if (fault == "agent")
             pollOnceShown();
         if (fault == "agent")
-            m_services->agent->setOverride([](const httplib::Request&, httplib::Response& response) {
+            m_services.agent->setOverride([](const httplib::Request&, httplib::Response& response) {
                 response.status = 500;
                 return true;
             });
@@ -212,13 +211,13 @@ private Q_SLOTS:
         QCOMPARE(text, sMsg);
         QVERIFY(!QFileInfo::exists(sigInfo()));
         if (fault == "site")
-            QVERIFY(m_services->platform->requests().isEmpty());
+            QVERIFY(m_services.platform->requests().isEmpty());
         if (fault != "agent")
             QVERIFY(!QFileInfo::exists(ssg())); // nothing archived before the login
         if (fault == "closed") {
             // Token and task, and no poll once the window is closed.
             QVERIFY(requestsAtClose >= 2);
-            QCOMPARE(m_services->platform->requests().size(), requestsAtClose);
+            QCOMPARE(m_services.platform->requests().size(), requestsAtClose);
         }
     }
 
@@ -230,14 +229,14 @@ private Q_SLOTS:
         QString sMsg;
         QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
         QVERIFY(!sPublicKey.isEmpty());
-        m_services->agent->clearRequests();
+        m_services.agent->clearRequests();
 
         whenShown<TfrmSM>([](TfrmSM* window) { window->reject(); });
         QVERIFY(!EncryptBidFile(m_work->filePath(QStringLiteral("二.SSG")),
                                 m_work->filePath(QStringLiteral("二.SSK")),
                                 m_work->filePath(QStringLiteral("二.txt")), sMsg));
         QCOMPARE(sMsg, QStringLiteral("获取身份信息失败"));
-        QVERIFY(m_services->agent->requests().isEmpty());
+        QVERIFY(m_services.agent->requests().isEmpty());
         QVERIFY(sOrgName.isEmpty() && sLoginInfo.isEmpty());
     }
 
@@ -245,7 +244,7 @@ private Q_SLOTS:
     void scanModeIsPlainText() {
         makeProject(QStringLiteral("01"));
         const QString markup = QStringLiteral("<b>请扫码</b><img src=\"x.png\">");
-        m_services->platform->setScanMode(markup);
+        m_services.platform->setScanMode(markup);
         QString caption;
         Qt::TextFormat format = Qt::AutoText;
         whenShown<TfrmSM>([&](TfrmSM* window) {
@@ -263,11 +262,11 @@ private Q_SLOTS:
     void tokenRetriedOnceWithoutHeaders() {
         makeProject(QStringLiteral("01"));
         rWebInterParam.AppToken = QStringLiteral("stale-token");
-        m_services->platform->setCredentials(QStringLiteral("velmorant-test"), QStringLiteral("other"));
+        m_services.platform->setCredentials(QStringLiteral("velmorant-test"), QStringLiteral("other"));
         QString sMsg;
         QVERIFY(!EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg));
         QCOMPARE(sMsg, QStringLiteral("(应用标识或密钥错误)"));
-        const QList<RecordedRequest> requests = m_services->platform->requests();
+        const QList<RecordedRequest> requests = m_services.platform->requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(0).header("X-Tsign-Open-Token"), QStringLiteral("stale-token"));
         QVERIFY(!requests.at(1).hasHeader("X-Tsign-Open-Token"));

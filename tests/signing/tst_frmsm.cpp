@@ -2,8 +2,7 @@
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
 #include "tests/support/programfixture.h"
-#include "tests/support/signingplatformstub.h"
-#include "tests/support/testcerts.h"
+#include "tests/support/signingstandins.h"
 #include "tests/support/testmain.h"
 
 #include <QLabel>
@@ -16,10 +15,8 @@
 class TestFrmSM : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_certFolder;
-    std::unique_ptr<TestCertificates> m_certs;
-    std::unique_ptr<SigningPlatformStub> m_platform;
-    std::unique_ptr<ProgramFixture> m_program;
+    ProgramFixture m_program; // one program folder: its log gathers every test
+    SigningStandIns m_standIns{SigningStandIns::Serving::Platform};
 
     // A login task created at the stand-in, as the encryption sequence does before it opens the window.
     QString createTask() {
@@ -54,22 +51,9 @@ class TestFrmSM : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
-        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
-        m_platform = std::make_unique<SigningPlatformStub>(*m_certs);
-        QVERIFY(m_platform->listening());
-    }
+    void initTestCase() { QVERIFY(m_standIns.listening()); }
 
-    void init() {
-        rWebInterParam = RWebInterParam{};
-        rWebInterParam.WebSite = m_platform->address();
-        rWebInterParam.AuthID = QStringLiteral("velmorant-test");
-        rWebInterParam.AuthSecret = QStringLiteral("test-secret");
-        rWebInterParam.CAFile = m_certs->caFile();
-        m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
-        m_platform->setPollsBeforeLogin(1);
-    }
+    void init() { m_standIns.reset(1); }
 
     void windowLayout() {
         TfrmSM form;
@@ -129,11 +113,11 @@ private Q_SLOTS:
         connect(&guard, &QTimer::timeout, &form, &QDialog::reject);
         guard.start(20000);
         QCOMPARE(form.exec(), int(QDialog::Accepted));
-        QCOMPARE(m_platform->pollCount(form.sTaskID), 2);
+        QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 2);
         QVERIFY(!sPublicKey.isEmpty());
         QVERIFY(!form.tmr1->isActive());
         QTest::qWait(100);
-        QCOMPARE(m_platform->pollCount(form.sTaskID), 2); // no poll after the login arrived
+        QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 2); // no poll after the login arrived
     }
 
     void closedBeforeFirstTickPollsNever() {
@@ -144,7 +128,7 @@ private Q_SLOTS:
         QTimer::singleShot(50, &form, &QWidget::close);
         QCOMPARE(form.exec(), int(QDialog::Rejected));
         QVERIFY(!form.tmr1->isActive());
-        QCOMPARE(m_platform->pollCount(form.sTaskID), 0);
+        QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 0);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
 #include "tests/support/programfixture.h"
-#include "tests/support/signingplatformstub.h"
+#include "tests/support/signingstandins.h"
 #include "tests/support/testcerts.h"
 #include "tests/support/testmain.h"
 
@@ -85,10 +85,8 @@ bool answerWith(httplib::Response& response, int status, const std::string& body
 class TestPlatformClient : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_certFolder;
-    std::unique_ptr<TestCertificates> m_certs;
-    std::unique_ptr<SigningPlatformStub> m_platform;
-    std::unique_ptr<ProgramFixture> m_program;
+    ProgramFixture m_program; // one program folder: its log gathers every test
+    SigningStandIns m_standIns{SigningStandIns::Serving::Platform};
 
     QString base() const { return platformBaseAddress(rWebInterParam.WebSite); }
 
@@ -102,37 +100,22 @@ class TestPlatformClient : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_program = std::make_unique<ProgramFixture>(); // one program folder: its log gathers every test
-        m_certs = std::make_unique<TestCertificates>(m_certFolder.path());
-        m_platform = std::make_unique<SigningPlatformStub>(*m_certs);
-        QVERIFY(m_platform->listening());
-    }
+    void initTestCase() { QVERIFY(m_standIns.listening()); }
 
-    void init() {
-        m_platform->setOverride({});
-        m_platform->setPollsBeforeLogin(1);
-        m_platform->clearRequests();
-        rWebInterParam = RWebInterParam{};
-        rWebInterParam.WebSite = m_platform->address();
-        rWebInterParam.AuthID = QStringLiteral("velmorant-test");
-        rWebInterParam.AuthSecret = QStringLiteral("test-secret");
-        rWebInterParam.CAFile = m_certs->caFile();
-        m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
-    }
+    void init() { m_standIns.reset(1); }
 
     void readsServiceSectionTrimmed() {
-        m_program->writeFile(QStringLiteral("Velmorant.ini"),
-                             "[service]\r\nsite =  https://sign.example/api  \r\nAPPID= id-1 \r\n"
-                             "AppSecret=\t秘密 \r\nCAFile=Cert\\ca.pem\r\n");
-        loadWebInterParam(m_program->file(QStringLiteral("Velmorant.ini")));
+        m_program.writeFile(QStringLiteral("Velmorant.ini"),
+                            "[service]\r\nsite =  https://sign.example/api  \r\nAPPID= id-1 \r\n"
+                            "AppSecret=\t秘密 \r\nCAFile=Cert\\ca.pem\r\n");
+        loadWebInterParam(m_program.file(QStringLiteral("Velmorant.ini")));
         QCOMPARE(rWebInterParam.WebSite, QStringLiteral("https://sign.example/api"));
         QCOMPARE(rWebInterParam.AuthID, QStringLiteral("id-1"));
         QCOMPARE(rWebInterParam.AuthSecret, QStringLiteral("秘密"));
         QCOMPARE(rWebInterParam.AppToken, QString());
-        QCOMPARE(extraCaFilePath(), m_program->file(QStringLiteral("Cert/ca.pem")));
+        QCOMPARE(extraCaFilePath(), m_program.file(QStringLiteral("Cert/ca.pem")));
 
-        loadWebInterParam(m_program->file(QStringLiteral("missing.ini")));
+        loadWebInterParam(m_program.file(QStringLiteral("missing.ini")));
         QVERIFY(rWebInterParam.WebSite.isEmpty() && rWebInterParam.AuthID.isEmpty() &&
                 rWebInterParam.AuthSecret.isEmpty() && rWebInterParam.CAFile.isEmpty());
     }
@@ -144,13 +127,13 @@ private Q_SLOTS:
     }
     void baseAddressGetsOneFinalSlash() {
         QFETCH(bool, finalSlash);
-        QString site = QStringLiteral(" https://127.0.0.1:%1/gateway").arg(m_platform->port());
+        QString site = QStringLiteral(" https://127.0.0.1:%1/gateway").arg(m_standIns.platform->port());
         if (finalSlash)
             site += QLatin1Char('/');
         QCOMPARE(platformBaseAddress(site),
-                 QStringLiteral("https://127.0.0.1:%1/gateway/").arg(m_platform->port()));
+                 QStringLiteral("https://127.0.0.1:%1/gateway/").arg(m_standIns.platform->port()));
 
-        m_platform->setOverride([](const httplib::Request& request, httplib::Response& response) {
+        m_standIns.platform->setOverride([](const httplib::Request& request, httplib::Response& response) {
             if (request.path != "/gateway/v1/oauth2/access_token")
                 return answerWith(response, 404, "{}");
             return answerWith(response, 200, R"({"code":0,"data":{"token":"t1"}})");
@@ -179,11 +162,11 @@ private Q_SLOTS:
     void tokenRequestCarriesEncodedCredentials() {
         rWebInterParam.AuthID = QStringLiteral("app 1+&中");
         rWebInterParam.AuthSecret = QStringLiteral("s=cret~");
-        m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
+        m_standIns.platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
         QString sMsg;
         QVERIFY2(GetAppToken(base(), sMsg), qPrintable(sMsg));
-        QCOMPARE(rWebInterParam.AppToken, m_platform->lastToken());
-        QCOMPARE(m_platform->requests().constLast().target,
+        QCOMPARE(rWebInterParam.AppToken, m_standIns.platform->lastToken());
+        QCOMPARE(m_standIns.platform->requests().constLast().target,
                  QStringLiteral("/v1/oauth2/access_token?appId=app+1%2B%26%E4%B8%AD&secret=s%3Dcret%7E"
                                 "&grantType=client_credentials"));
     }
@@ -195,7 +178,7 @@ private Q_SLOTS:
         QVERIFY2(GetAppToken(base(), sMsg), qPrintable(sMsg));
         QVERIFY(rWebInterParam.AppToken != firstToken);
 
-        const auto requests = m_platform->requests();
+        const auto requests = m_standIns.platform->requests();
         QCOMPARE(requests.size(), 2);
         QVERIFY(!requests[0].hasHeader("X-Tsign-Open-App-Id"));
         QVERIFY(!requests[0].hasHeader("X-Tsign-Open-Token"));
@@ -207,10 +190,10 @@ private Q_SLOTS:
 
     void logHoldsNeitherSecretNorToken() {
         rWebInterParam.AuthSecret = QStringLiteral("Top-Secret-42");
-        m_platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
+        m_standIns.platform->setCredentials(rWebInterParam.AuthID, rWebInterParam.AuthSecret);
         QString sMsg;
         QVERIFY2(GetAppToken(base(), sMsg), qPrintable(sMsg));
-        const QString log = m_program->todaysLog();
+        const QString log = m_program.todaysLog();
         QVERIFY(log.contains(
             QStringLiteral("信息:") + base() +
             QStringLiteral("v1/oauth2/access_token?appId=velmorant-test&secret=***&grantType=")));
@@ -248,9 +231,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, code);
         QFETCH(QString, sMsg);
-        m_platform->setOverride([status, body](const httplib::Request&, httplib::Response& response) {
-            return answerWith(response, status, body.toStdString());
-        });
+        m_standIns.platform->setOverride(
+            [status, body](const httplib::Request&, httplib::Response& response) {
+                return answerWith(response, status, body.toStdString());
+            });
         QString gotCode;
         QString gotMsg;
         requestProbe(&gotCode, &gotMsg);
@@ -278,21 +262,21 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, code);
         QFETCH(QString, sMsgStart);
-        m_platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
+        m_standIns.platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
             return answerWith(response, 200, body.toStdString());
         });
-        const qint64 logBefore = m_program->todaysLog().toUtf8().size();
+        const qint64 logBefore = m_program.todaysLog().toUtf8().size();
         QString gotCode;
         QString gotMsg;
         requestProbe(&gotCode, &gotMsg);
         QCOMPARE(gotCode, code);
         QVERIFY2(gotMsg.startsWith(sMsgStart), qPrintable(gotMsg.left(200)));
-        QVERIFY(m_program->todaysLog().toUtf8().size() - logBefore < 64 * 1024);
+        QVERIFY(m_program.todaysLog().toUtf8().size() - logBefore < 64 * 1024);
     }
 
     void htmlReplyGivesParserText() {
         const std::string html = "<html><body>404 Not Found</body></html>";
-        m_platform->setOverride([html](const httplib::Request&, httplib::Response& response) {
+        m_standIns.platform->setOverride([html](const httplib::Request&, httplib::Response& response) {
             return answerWith(response, 404, html, "text/html");
         });
         QString parserText;
@@ -310,7 +294,7 @@ private Q_SLOTS:
     }
 
     void emptyTokenFails() {
-        m_platform->setOverride([](const httplib::Request&, httplib::Response& response) {
+        m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response& response) {
             return answerWith(response, 200, R"({"code":0,"data":{"token":"  "}})");
         });
         QString sMsg;
@@ -328,7 +312,7 @@ private Q_SLOTS:
         RequestData(true, base() + QStringLiteral("v3/bid-sign/loginTasks"), body, code, sMsg, reply, stream);
         QCOMPARE(code, QStringLiteral("401")); // no token held: the platform refuses
         QCOMPARE(sMsg, QStringLiteral("(token无效)"));
-        RecordedRequest request = m_platform->requests().constLast();
+        RecordedRequest request = m_standIns.platform->requests().constLast();
         QCOMPARE(request.header("X-Tsign-Open-App-Id"), rWebInterParam.AuthID);
         // (the stand-in's server library drops header lines without a value: headerLineOrder checks it)
         QCOMPARE(request.header("Content-Type"), QStringLiteral("application/json"));
@@ -344,7 +328,7 @@ private Q_SLOTS:
 
         RequestData(true, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("  "), code, sMsg,
                     reply, stream);
-        request = m_platform->requests().constLast();
+        request = m_standIns.platform->requests().constLast();
         QVERIFY(request.body.isEmpty());
         QVERIFY(!request.hasHeader("Content-Type"));
     }
@@ -375,7 +359,7 @@ private Q_SLOTS:
     }
 
     void postFollowsMovedPermanently() {
-        m_platform->setOverride([](const httplib::Request& request, httplib::Response& response) {
+        m_standIns.platform->setOverride([](const httplib::Request& request, httplib::Response& response) {
             if (request.path == "/old/tasks") {
                 response.status = 301;
                 response.set_header("Location", "/new/tasks");
@@ -391,7 +375,7 @@ private Q_SLOTS:
             HttpPostData(base() + QStringLiteral("old/tasks"), QStringLiteral("{\"a\": 1}"), stream, failure),
             qPrintable(failure));
         QCOMPARE(JsonText::parse(stream).text(QStringLiteral("data.taskId")), QStringLiteral("moved"));
-        const auto requests = m_platform->requests();
+        const auto requests = m_standIns.platform->requests();
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[1].method, QStringLiteral("POST"));
         QCOMPARE(requests[1].body, QByteArray("{\"a\": 1}"));
@@ -406,23 +390,25 @@ private Q_SLOTS:
     void postRedirectLeavingThePlatformIsRefused() {
         QFETCH(QString, target);
         RawRequestCapture plain;
-        const std::string location =
-            target == "http"
-                ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
-                : QStringLiteral("https://localhost:%1/new/tasks").arg(m_platform->port()).toStdString();
-        m_platform->setOverride([location](const httplib::Request& request, httplib::Response& response) {
-            if (request.path != "/old/tasks")
-                return answerWith(response, 200, R"({"code":"0"})");
-            response.status = 301;
-            response.set_header("Location", location);
-            return true;
-        });
+        const std::string location = target == "http"
+                                         ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
+                                         : QStringLiteral("https://localhost:%1/new/tasks")
+                                               .arg(m_standIns.platform->port())
+                                               .toStdString();
+        m_standIns.platform->setOverride(
+            [location](const httplib::Request& request, httplib::Response& response) {
+                if (request.path != "/old/tasks")
+                    return answerWith(response, 200, R"({"code":"0"})");
+                response.status = 301;
+                response.set_header("Location", location);
+                return true;
+            });
         rWebInterParam.AppToken = QStringLiteral("tok-secret");
         QString failure;
         QByteArray stream;
         QVERIFY(!HttpPostData(base() + QStringLiteral("old/tasks"), QStringLiteral("{}"), stream, failure));
         QCOMPARE(failure, QStringLiteral("0  "));
-        QCOMPARE(m_platform->requests().size(), 1);
+        QCOMPARE(m_standIns.platform->requests().size(), 1);
         // The plain listener received nothing (the capture's listener is closed unanswered).
         QVERIFY(plain.closeUnanswered().isEmpty());
     }
@@ -449,7 +435,7 @@ private Q_SLOTS:
                     stream);
         QCOMPARE(code, QStringLiteral("-1"));
         QVERIFY(!sMsg.isEmpty());
-        QVERIFY(m_platform->requests().isEmpty());
+        QVERIFY(m_standIns.platform->requests().isEmpty());
     }
 
     void postFailsOnStatus_data() {
@@ -466,18 +452,19 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, location);
         QFETCH(bool, ok);
-        m_platform->setOverride([status, location](const httplib::Request&, httplib::Response& response) {
-            response.status = status;
-            if (!location.isEmpty())
-                response.set_header("Location", location.toStdString());
-            response.set_content(R"({"code":0})", "application/json");
-            return true;
-        });
+        m_standIns.platform->setOverride(
+            [status, location](const httplib::Request&, httplib::Response& response) {
+                response.status = status;
+                if (!location.isEmpty())
+                    response.set_header("Location", location.toStdString());
+                response.set_content(R"({"code":0})", "application/json");
+                return true;
+            });
         QString failure;
         QByteArray stream;
         QCOMPARE(HttpPostData(base() + QStringLiteral("loop"), QStringLiteral("{}"), stream, failure), ok);
         QCOMPARE(failure, ok ? QString() : QStringLiteral("0  "));
-        QVERIFY(m_platform->requests().size() <= 6); // redirects are bounded
+        QVERIFY(m_standIns.platform->requests().size() <= 6); // redirects are bounded
     }
 
     void untrustedCertificateIsTransportFailure() {
@@ -511,7 +498,8 @@ private Q_SLOTS:
         RequestData(true, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("{}"), code, sMsg,
                     reply, stream);
         const QString taskId = reply.text(QStringLiteral("data.taskId"));
-        m_platform->setLogin(QStringLiteral("  华康医疗器械有限公司 "), QStringLiteral("MIIBIjANBgkq"));
+        m_standIns.platform->setLogin(QStringLiteral("  华康医疗器械有限公司 "),
+                                      QStringLiteral("MIIBIjANBgkq"));
 
         sPublicKey = QStringLiteral("old");
         sOrgName = QStringLiteral("old");
@@ -524,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(sOrgName, QStringLiteral("华康医疗器械有限公司"));
         QVERIFY(sLoginInfo.contains(QStringLiteral("\n  \"data\": {\n    \"taskId\"")));
         QVERIFY(sLoginInfo.contains(QStringLiteral("华康医疗器械有限公司")));
-        QCOMPARE(m_platform->pollCount(taskId), 2);
+        QCOMPARE(m_standIns.platform->pollCount(taskId), 2);
     }
 
     void pollReplies_data() {
@@ -542,7 +530,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, arrived);
         QFETCH(QString, orgName);
-        m_platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
+        m_standIns.platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
             return answerWith(response, 200, body.toStdString());
         });
         rWebInterParam.AppToken = QStringLiteral("held");
@@ -551,7 +539,8 @@ private Q_SLOTS:
         QCOMPARE(sOrgName, orgName);
         QVERIFY(sPublicKey.isEmpty());
         QCOMPARE(sLoginInfo == QStringLiteral("previous"), !arrived);
-        QCOMPARE(m_platform->requests().constLast().target, QStringLiteral("/v3/bid-sign/loginTasks/task-9"));
+        QCOMPARE(m_standIns.platform->requests().constLast().target,
+                 QStringLiteral("/v3/bid-sign/loginTasks/task-9"));
     }
 };
 

@@ -45,7 +45,7 @@ QStringList paneLines(QTextEdit* pane) {
 class TestGenerate : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Services> m_services;
+    SigningStandIns m_services;
     std::unique_ptr<MainWindowFixture> m_fixture;
     std::unique_ptr<QTemporaryDir> m_out;
 
@@ -72,14 +72,11 @@ class TestGenerate : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        m_services = std::make_unique<Services>();
-        QVERIFY2(m_services->listening(), "port 7688 is taken");
-    }
+    void initTestCase() { QVERIFY2(m_services.listening(), "port 7688 is taken"); }
     void init() {
         m_fixture = std::make_unique<MainWindowFixture>(kProject);
         m_out = std::make_unique<QTemporaryDir>();
-        m_services->reset();
+        m_services.reset();
         loadPackageSettings(QString());
         createProject(kProject);
         scriptedDialogs().clear();
@@ -160,7 +157,7 @@ private Q_SLOTS:
         const QStringList lines = generate(QString());
         QVERIFY(lines.isEmpty());
         QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 1);
-        QVERIFY(m_services->platform->requests().isEmpty());
+        QVERIFY(m_services.platform->requests().isEmpty());
         QVERIFY(dbRows(pack(), QStringLiteral("select PrjName from tPrjBaseInfo")).isEmpty());
         QVERIFY(!dbRows(base(), QStringLiteral("select IDE from tPrjBaseInfo where IDE<>''")).isEmpty());
     }
@@ -276,7 +273,7 @@ private Q_SLOTS:
         const QString second = m_out->filePath(QStringLiteral("第二.bFile"));
         QCOMPARE(generate(first, true).constLast(), QStringLiteral("生成投标文件成功"));
         m_fixture->closeWindow();
-        m_services->platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
+        m_services.platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
         QCOMPARE(generate(second, true).constLast(), QStringLiteral("生成投标文件成功"));
         QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第一.SSK")}));
         QCOMPARE(zipMembers(second),
@@ -291,7 +288,7 @@ private Q_SLOTS:
     void failureKeepsEarlierPackage() {
         completeBid();
         writeTestFile(packagePath(), "earlier package");
-        m_services->agent->setOverride([](const httplib::Request&, httplib::Response& response) {
+        m_services.agent->setOverride([](const httplib::Request&, httplib::Response& response) {
             response.status = 500;
             return true;
         });
@@ -326,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(text, sMsg);
         QCOMPARE(dbRows(pack(), QStringLiteral("select count(*) from tZBSourceInfo")),
                  (QList<QStringList>{{projectRow ? "1" : "0"}}));
-        QVERIFY(m_services->platform->requests().isEmpty());
+        QVERIFY(m_services.platform->requests().isEmpty());
         QVERIFY(!QFileInfo::exists(packagePath()));
     }
 
