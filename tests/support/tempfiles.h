@@ -15,3 +15,9 @@ inline QString writeTestFile(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("cannot write test file");
     return path;
 }
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readTestFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}

@@ -3,6 +3,7 @@
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "workspace/bidattachments.h"
 
@@ -15,11 +16,6 @@ const QString kProject = QStringLiteral("演示'项目");
 const QString kOther = QStringLiteral("其他项目");
 const QString kBidFolder = QStringLiteral("Project/演示'项目/TBFile/File/");
 const QString kStored = QStringLiteral("Project\\演示'项目\\TBFile\\File\\");
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void addRow(const QString& project, const QString& name, int type, const QString& stored) {
     QVERIFY(
@@ -51,10 +47,10 @@ private Q_SLOTS:
         fx.writeFile("outside/执照.pdf", "licence copy");
         QVERIFY(BidAttachments::add(kProject, fx.file("outside/执照.pdf"), "营业执照 副本.pdf", 5,
                                     "第一行\n第二行"));
-        QCOMPARE(contents(fx.file(kBidFolder + "营业执照 副本.pdf")), QByteArray("licence copy"));
+        QCOMPARE(readTestFile(fx.file(kBidFolder + "营业执照 副本.pdf")), QByteArray("licence copy"));
         QCOMPARE(fileRows(fx), (QList<QStringList>{{kProject, "1", "营业执照 副本.pdf", "5",
                                                     kStored + "营业执照 副本.pdf", "第一行\n第二行"}}));
-        QCOMPARE(contents(fx.file("outside/执照.pdf")), QByteArray("licence copy"));
+        QCOMPARE(readTestFile(fx.file("outside/执照.pdf")), QByteArray("licence copy"));
     }
 
     // Nothing is stored, neither file nor row, when the name or the copy fails.
@@ -118,7 +114,7 @@ private Q_SLOTS:
             (QList<QStringList>{
                 {kProject, "清单.pdf", "4"}, {kOther, "清单.pdf", "5"}, {kProject, "其他.pdf", "5"}}));
         QCOMPARE(QFile::exists(fx.file(kBidFolder + "清单.pdf")), !bidFileRemoved);
-        QCOMPARE(contents(fx.file("outside/清单.pdf")), QByteArray("outside"));
+        QCOMPARE(readTestFile(fx.file("outside/清单.pdf")), QByteArray("outside"));
     }
 };
 

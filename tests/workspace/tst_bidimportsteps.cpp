@@ -3,6 +3,7 @@
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "workspace/bidimport.h"
 
@@ -17,11 +18,6 @@ const QString kOther = QStringLiteral("其他项目");
 const QString kBidFolder = QStringLiteral("Project/演示'项目/TBFile/File/");
 const QString kStaged = QStringLiteral("Project/演示'项目/导入中的投标文件.pdf");
 const QString kStoredDocument = QStringLiteral("Project\\演示'项目\\TBFile\\File\\投标文件_标准.pdf");
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void addFileRow(const QString& project, int side, int type, const QString& name, const QString& stored) {
     QVERIFY(
@@ -76,7 +72,7 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(staged.path()));
             fx.writeFile("outside.pdf", "new document");
             QVERIFY(staged.copyFrom(fx.file("outside.pdf")));
-            QCOMPARE(contents(staged.path()), QByteArray("new document"));
+            QCOMPARE(readTestFile(staged.path()), QByteArray("new document"));
             QVERIFY(!staged.copyFrom(fx.file("missing.pdf")));
         }
         QVERIFY(!QFile::exists(fx.file(kStaged)));
@@ -114,8 +110,8 @@ private Q_SLOTS:
         after.sort();
         bidFolderAfter.sort();
         QCOMPARE(after, bidFolderAfter);
-        QCOMPARE(contents(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("new document"));
-        QCOMPARE(contents(fx.file("outside.pdf")), QByteArray("outside"));
+        QCOMPARE(readTestFile(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("new document"));
+        QCOMPARE(readTestFile(fx.file("outside.pdf")), QByteArray("outside"));
         QVERIFY(!QFile::exists(staged.path()));
     }
 
@@ -128,7 +124,7 @@ private Q_SLOTS:
             const BidImport::StagedDocument staged(kProject); // never filled: nothing to move
             QVERIFY(!BidImport::putInPlace(kProject, staged, kStoredDocument));
         }
-        QCOMPARE(contents(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("previous standard"));
+        QCOMPARE(readTestFile(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("previous standard"));
 
         QVERIFY(QFile::remove(fx.file(kBidFolder + "投标文件_标准.pdf")));
         QVERIFY(QDir().mkpath(fx.file(kBidFolder + "投标文件_标准.pdf/inner")));
