@@ -1,11 +1,11 @@
 #include "platform/textcodec.h"
 #include "platform/ziparchive.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -30,16 +30,6 @@ QByteArray randomBytes(qsizetype size) {
     QRandomGenerator generator(7);
     generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
     return bytes;
-}
-
-// Every file below the folder, relative, sorted.
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 bool unzipTool(const QStringList& arguments) {

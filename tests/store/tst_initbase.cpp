@@ -3,26 +3,17 @@
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace {
-
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 // Every row of the six tables that a creation writes, for one project.
 QList<QStringList> projectRows(const ProgramFixture& fx, const QString& name) {

@@ -7,10 +7,10 @@
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 
-#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,15 +21,6 @@ namespace {
 
 void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 QByteArray readFile(const QString& path) {

@@ -3,10 +3,10 @@
 #include "platform/textcodec.h"
 #include "platform/ziparchive.h"
 #include "tests/support/programfolderfixture.h"
+#include "tests/support/tempfiles.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
@@ -127,12 +127,7 @@ void zipContent(const QString& folder, const QString& path) {
 QList<RawZip::Member> membersOf(const QString& folder, bool gbkNames) {
     QList<RawZip::Member> members;
     const QDir root(folder);
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files.append(root.relativeFilePath(it.next()));
-    files.sort();
-    for (const QString& relative : files) {
+    for (const QString& relative : filesBelow(folder)) {
         QFile f(root.filePath(relative));
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read fixture file");
@@ -176,13 +171,17 @@ QByteArray makePdf(const QString& title, const QStringList& lines) {
     return bytes;
 }
 
+void ProjectRow::setSample(const QString& name) {
+    prjName = name;
+    prjType = QStringLiteral("医用耗材");
+    prjWay = QStringLiteral("公开招标");
+    pbbf = QStringLiteral("综合评分法");
+    typeIndex = QStringLiteral("1");
+}
+
 TenderPackage TenderPackage::sample() {
     TenderPackage p;
-    p.prjName = QStringLiteral("市人民医院2025年度一次性医用耗材集中采购项目");
-    p.prjType = QStringLiteral("医用耗材");
-    p.prjWay = QStringLiteral("公开招标");
-    p.pbbf = QStringLiteral("综合评分法");
-    p.typeIndex = QStringLiteral("1");
+    p.setSample(QStringLiteral("市人民医院2025年度一次性医用耗材集中采购项目"));
 
     Document tender;
     tender.fileName = QStringLiteral("招标文件.pdf");
@@ -324,12 +323,8 @@ QList<RawZip::Member> TenderPackage::rawMembers(bool gbkNames) const {
 
 ProjectFile ProjectFile::sample(const QString& name) {
     ProjectFile p;
-    p.prjName = name;
-    p.prjType = QStringLiteral("医用耗材");
-    p.prjWay = QStringLiteral("公开招标");
-    p.pbbf = QStringLiteral("综合评分法");
+    p.setSample(name);
     p.createTime = QStringLiteral("2025年03月07日");
-    p.typeIndex = QStringLiteral("1");
     FileRow tender;
     tender.fileName = QStringLiteral("招标文件.pdf");
     tender.content = makePdf(QStringLiteral("招标文件"), {name});

@@ -7,10 +7,33 @@
 #include <QString>
 #include <QStringList>
 
+// The project's row (tPrjBaseInfo) that a tender package and a project file both carry.
+struct ProjectRow {
+    QString prjName;
+    QString prjType;
+    QString prjWay;
+    QString pbbf;
+    QString typeIndex;
+    bool withProjectRow = true;
+
+    // The samples' project: medical consumables bought by public tender, scored by the
+    // comprehensive method.
+    void setSample(const QString& name);
+};
+
+// A field of the tender's information: its node name, caption and value, and its control type
+// ("0" a one-line field, "1" a many-line one).
+struct TenderField {
+    QString nodeName;
+    QString caption;
+    QString data;
+    QString controlType = QStringLiteral("0");
+};
+
 // Builds real tender packages (".tFile"): an SQLite tender database Data/SSZBPack.db with the tender's
 // tables and the documents under File/, zipped. The tests, the benchmarks and the demo's sample
 // package all come from here.
-struct TenderPackage {
+struct TenderPackage : ProjectRow {
     struct Document {
         QString fileName;
         QString fileType = QStringLiteral("0"); // written as given, so tests can store a bad value
@@ -32,19 +55,8 @@ struct TenderPackage {
         QString dataType;
         QString isTBBJ = QStringLiteral("0");
     };
-    struct SourceField {
-        QString nodeName;
-        QString caption;
-        QString data;
-        QString controlType = QStringLiteral("0");
-    };
+    using SourceField = TenderField;
 
-    QString prjName;
-    QString prjType;
-    QString prjWay;
-    QString pbbf;
-    QString typeIndex;
-    bool withProjectRow = true;
     QList<Document> documents;
     QList<ReviewItem> passReview;
     QList<ReviewItem> scoringReview;
@@ -69,7 +81,7 @@ struct TenderPackage {
 
 // Builds project files (".bxFile") as an export writes them: TBFile/Data/STZBPack.db with the
 // project's rows and the listed files under TBFile/File/ and ZBFile/File/.
-struct ProjectFile {
+struct ProjectFile : ProjectRow {
     struct FileRow {
         QString fileName;
         QString fileType = QStringLiteral("0");
@@ -93,20 +105,9 @@ struct ProjectFile {
         QString element;
         QString location;
     };
-    struct SourceRow {
-        QString nodeName;
-        QString caption;
-        QString data;
-        QString controlType = QStringLiteral("0");
-    };
+    using SourceRow = TenderField;
 
-    QString prjName;
-    QString prjType;
-    QString prjWay;
-    QString pbbf;
     QString createTime;
-    QString typeIndex;
-    bool withProjectRow = true;
     // Further tPrjBaseInfo rows after the project's own, by name.
     QStringList extraProjectNames;
     QList<FileRow> files;

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace TestPdf {
 
@@ -17,8 +18,9 @@ inline QRectF markRect() {
     return {100, 100, 50, 50};
 }
 
-// An A4 document of `pages` pages (595 x 842 points), each with a black square at markRect().
-inline bool write(const QString& path, int pages) {
+// An A4 document of `pages` pages (595 x 842 points, no margins, 72 dpi) whose page n (from 0) is
+// drawn by drawPage(painter, n).
+inline bool writePages(const QString& path, int pages, const std::function<void(QPainter&, int)>& drawPage) {
     QPdfWriter writer(path);
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -29,28 +31,26 @@ inline bool write(const QString& path, int pages) {
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             writer.newPage();
+        drawPage(painter, page);
+    }
+    return painter.end();
+}
+
+// An A4 document of `pages` pages, each with a black square at markRect().
+inline bool write(const QString& path, int pages) {
+    return writePages(path, pages, [](QPainter& painter, int page) {
         painter.fillRect(markRect(), Qt::black);
         // A stripe whose length tells the pages apart.
         painter.fillRect(QRectF(20, 800, 5 + (page % 100) * 5, 10), Qt::gray);
-    }
-    return painter.end();
+    });
 }
 
 // A document of `pages` A4 pages as a scanner makes them: every page carries an image of its own
 // (grey noise, which no filter shrinks much, of side x side pixels) besides the square at markRect().
 inline bool writeScanned(const QString& path, int pages, int side) {
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(&writer);
-    if (!painter.isActive())
-        return false;
     QImage scan(side, side, QImage::Format_Grayscale8);
     quint32 state = 12345;
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
+    return writePages(path, pages, [&](QPainter& painter, int) {
         for (int y = 0; y < side; ++y) {
             uchar* line = scan.scanLine(y);
             for (int x = 0; x < side; ++x) {
@@ -60,8 +60,7 @@ inline bool writeScanned(const QString& path, int pages, int side) {
         }
         painter.drawImage(QRectF(60, 200, 475, 475), scan);
         painter.fillRect(markRect(), Qt::black);
-    }
-    return painter.end();
+    });
 }
 
 // Runs the qpdf command line tool; returns its exit code.
