@@ -1,4 +1,5 @@
 #include "platform/components.h"
+#include "platform/roundedinputstyle.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +9,13 @@
 #include <QVBoxLayout>
 
 namespace {
+// Gives the input the shared style of its look; setting the style it already has would only repolish it.
+void useRoundedStyle(QWidget* input, const RoundedInputStyle::Look& look) {
+    RoundedInputStyle* style = RoundedInputStyle::shared(look);
+    if (input->style() != style)
+        input->setStyle(style);
+}
+
 QString cssColor(qint32 value) {
     const QColor c = TColor::toQColor(value);
     return c.alpha() == 0 ? QStringLiteral("transparent") : c.name();
@@ -18,6 +26,11 @@ TPanel::TPanel(QWidget* parent, const QString& name) : QFrame(parent) {
     setObjectName(name);
     setBevelOuter(bvRaised);
     setColor(TColor::clBtnFace);
+}
+
+TPanel::TPanel(QWidget* parent, const QString& name, Transparent) : QFrame(parent) {
+    setObjectName(name);
+    setBevelOuter(bvNone);
 }
 
 void TPanel::setBevelOuter(Bevel bevel) {
@@ -107,13 +120,18 @@ TscGPEdit::TscGPEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {
 }
 
 void TscGPEdit::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor, int contentMarginTop) {
-    setStyleSheet(
-        QStringLiteral("TscGPEdit{background:%1;border:1px solid %1;border-radius:%2px;padding-top:%3px;}"
-                       "TscGPEdit:focus,TscGPEdit:hover{border-color:%4;}")
-            .arg(cssColor(color))
-            .arg(cornerRadius)
-            .arg(contentMarginTop)
-            .arg(cssColor(frameActiveColor)));
+    useRoundedStyle(
+        this, {TColor::toQColor(color), cornerRadius, TColor::toQColor(frameActiveColor), contentMarginTop});
+}
+
+void TscGPEdit::enterEvent(QEnterEvent* event) {
+    update();
+    QLineEdit::enterEvent(event);
+}
+
+void TscGPEdit::leaveEvent(QEvent* event) {
+    update();
+    QLineEdit::leaveEvent(event);
 }
 
 TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) {
@@ -121,11 +139,25 @@ TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(pare
 }
 
 void TscGPMemo::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor) {
-    setStyleSheet(QStringLiteral("TscGPMemo{background:%1;border:1px solid %1;border-radius:%2px;}"
-                                 "TscGPMemo:focus,TscGPMemo:hover{border-color:%3;}")
-                      .arg(cssColor(color))
-                      .arg(cornerRadius)
-                      .arg(cssColor(frameActiveColor)));
+    // The rounded panel behind the text shows through the viewport; the scroll bars and their corner
+    // are shaded on the memo's face colour.
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_StyledBackground);
+    QPalette face = palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        face.setColor(role, TColor::toQColor(color));
+    setPalette(face);
+    useRoundedStyle(this, {TColor::toQColor(color), cornerRadius, TColor::toQColor(frameActiveColor), 0});
+}
+
+void TscGPMemo::enterEvent(QEnterEvent* event) {
+    update();
+    QPlainTextEdit::enterEvent(event);
+}
+
+void TscGPMemo::leaveEvent(QEvent* event) {
+    update();
+    QPlainTextEdit::leaveEvent(event);
 }
 
 namespace {

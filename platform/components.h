@@ -25,6 +25,11 @@ public:
     void setColor(qint32 color);
     qint32 color() const { return m_color; }
 
+protected:
+    // A panel without bevel that paints nothing of its own and keeps its parent's colours.
+    struct Transparent {};
+    TPanel(QWidget* parent, const QString& name, Transparent);
+
 private:
     Bevel m_bevel = bvRaised;
     qint32 m_color = TColor::clBtnFace;
@@ -79,6 +84,11 @@ public:
     int Tag = 0;
     // Applies the styled look (rounded frame, face colour, accent frame when focused or hot).
     void applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor, int contentMarginTop);
+
+protected:
+    // The frame takes the accent colour while the mouse is over the edit.
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 };
 
 // Rounded multi-line edit.
@@ -91,6 +101,10 @@ public:
     // Fill colour of both scroll bars; it stays through every later style change (the style pass
     // restyles the memo after the form gave it this colour).
     void setScrollBarColor(qint32 color);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 };
 
 // Grid view over a read-only model.

@@ -184,10 +184,15 @@ void TfrmMain::ToolBtnClick(QObject* Sender) {
 }
 
 void TfrmMain::ShowEditPanel(int n) {
-    for (TPanel* page : m_pages)
-        page->hide();
-    if (n >= 1 && n <= m_pages.size())
-        m_pages.at(n - 1)->show();
+    // The shown page stays shown: hiding and showing it again would hide and show every row of a
+    // template form.
+    TPanel* shown = n >= 1 && n <= m_pages.size() ? m_pages.at(n - 1) : nullptr;
+    for (TPanel* page : m_pages) {
+        if (page != shown)
+            page->hide();
+    }
+    if (shown)
+        shown->show();
 }
 
 void TfrmMain::SetToolBtnColor(int n) {

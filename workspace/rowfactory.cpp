@@ -69,10 +69,7 @@ TPanel* TemplateRowFactory::AddRowPanel(const TemplateRow& row) {
     const QString name = QStringLiteral("pnl") + row.nodeName;
     m_names.claim(name);
     QWidget* content = m_box->content();
-    auto* panel = new TPanel(content, name);
-    panel->setBevelOuter(TPanel::bvNone);
-    // Shows the scroll box's background, as a panel placed at run time does.
-    panel->setAutoFillBackground(false);
+    auto* panel = new TemplateRowPanel(content, name);
     panel->setFixedHeight(rowHeight);
     auto* rowLayout = new QHBoxLayout(panel);
     rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -5,11 +5,21 @@
 
 #include "workspace/componentlookup.h"
 
+#include "platform/components.h"
+
 #include <QString>
 
 class QWidget;
 class TcxScrollBox;
-class TPanel;
+
+// The panel of one template row: transparent on the form's background, without colours of its own
+// for its inputs to inherit. A class of its own, so that the window's style pass (which styles panels
+// by exact class name) leaves it so.
+class TemplateRowPanel : public TPanel {
+    Q_OBJECT
+public:
+    TemplateRowPanel(QWidget* parent, const QString& name) : TPanel(parent, name, Transparent{}) {}
+};
 
 // What a builder reads from one template row.
 struct TemplateRow {

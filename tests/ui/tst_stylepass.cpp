@@ -3,6 +3,7 @@
 #include "tests/support/testmain.h"
 #include "ui/uicolors.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTemporaryDir>
 
@@ -105,6 +106,85 @@ private Q_SLOTS:
         QCOMPARE(edit->height(), 40);
         QCOMPARE(edit->font().family(), QStringLiteral("微软雅黑"));
         QCOMPARE(edit->font().pointSize(), 12);
+    }
+
+    // The inputs' rounded look as it reaches the screen: face-coloured fill with the text below the
+    // edit's top padding, corners showing the form behind them, and a border in the face colour that
+    // turns accent while the input has the focus or the mouse.
+    void inputsShowTheRoundedLookAndTheAccentFrameWhenFocused() {
+        loadColours("");
+        QWidget window;
+        QPalette white = window.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        window.setPalette(white);
+        auto* edit = new TscGPEdit(&window, "edt");
+        auto* memo = new TscGPMemo(&window, "mmo");
+        auto* other = new TscGPEdit(&window, "other");
+        edit->setText(QStringLiteral("一一一一"));
+        SetComponentStyle(&window);
+        edit->setGeometry(10, 10, 300, 40);
+        memo->setGeometry(10, 60, 300, 100);
+        other->setGeometry(10, 170, 300, 40);
+        window.resize(320, 220);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const QColor face = TColor::toQColor(TColor::clBtnFace);
+        const QColor accent = TColor::toQColor(TColor::accent);
+        const auto pixelAt = [&](QWidget* input, int x, int y) {
+            return window.grab(input->geometry()).toImage().pixelColor(x, y);
+        };
+        for (QWidget* input : {static_cast<QWidget*>(edit), static_cast<QWidget*>(memo)}) {
+            other->setFocus();
+            QTRY_VERIFY(other->hasFocus());
+            const QString name = input->objectName();
+            QCOMPARE(pixelAt(input, 0, 0), QColor(Qt::white));
+            QCOMPARE(pixelAt(input, input->width() / 2, 0), face);
+            QCOMPARE(pixelAt(input, 0, input->height() / 2), face);
+            QCOMPARE(pixelAt(input, 3, 3), face);
+            input->setFocus();
+            QTRY_VERIFY(input->hasFocus());
+            QCOMPARE(pixelAt(input, input->width() / 2, 0), accent);
+            QCOMPARE(pixelAt(input, 0, input->height() / 2), accent);
+            QCOMPARE(pixelAt(input, 0, 0), QColor(Qt::white));
+            // Under the mouse the border is accent too, unless the input is disabled.
+            other->setFocus();
+            QTRY_VERIFY(other->hasFocus());
+            input->setAttribute(Qt::WA_UnderMouse);
+            QCOMPARE(pixelAt(input, input->width() / 2, 0), accent);
+            input->setEnabled(false);
+            QCOMPARE(pixelAt(input, input->width() / 2, 0), face);
+            input->setEnabled(true);
+            input->setAttribute(Qt::WA_UnderMouse, false);
+        }
+        // The edit's text starts below its 8-pixel top padding: nothing but face above it.
+        const QImage text = window.grab(edit->geometry()).toImage();
+        int firstInk = -1;
+        for (int y = 1; y < text.height() - 1 && firstInk < 0; ++y)
+            for (int x = 4; x < 100 && firstInk < 0; ++x)
+                if (text.pixelColor(x, y).lightness() < 128)
+                    firstInk = y;
+        QVERIFY2(firstInk > 9, qPrintable(QString::number(firstInk)));
+    }
+
+    // Thousands of inputs share their look: no style sheet of their own (each would carry its own
+    // rule caches), one style object per kind of input.
+    void inputsOfOneKindShareOneStyleWithoutStyleSheets() {
+        loadColours("");
+        QWidget window;
+        auto* edit1 = new TscGPEdit(&window, "e1");
+        auto* edit2 = new TscGPEdit(&window, "e2");
+        auto* memo1 = new TscGPMemo(&window, "m1");
+        auto* memo2 = new TscGPMemo(&window, "m2");
+        SetComponentStyle(&window);
+        for (QWidget* input : {static_cast<QWidget*>(edit1), static_cast<QWidget*>(edit2),
+                               static_cast<QWidget*>(memo1), static_cast<QWidget*>(memo2)})
+            QVERIFY(input->styleSheet().isEmpty());
+        QCOMPARE(edit1->style(), edit2->style());
+        QCOMPARE(memo1->style(), memo2->style());
+        QVERIFY(edit1->style() != memo1->style());
+        QVERIFY(edit1->style() != QApplication::style());
     }
 
     void gridViewsByTag() {
