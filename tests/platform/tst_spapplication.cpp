@@ -7,6 +7,7 @@
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "tests/support/programfolderfixture.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
 
@@ -30,11 +31,6 @@ QImage halfRedSeal() {
     image.fill(Qt::transparent);
     QPainter(&image).fillRect(50, 0, 50, 100, QColor(255, 0, 0));
     return image;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Open descriptors of this process on the file.
@@ -243,11 +239,11 @@ private Q_SLOTS:
     void saveToAnotherPathKeepsTheOriginal() {
         TSPApplication viewer;
         ISPDocument* doc = viewer.Open(pdf);
-        const QByteArray before = readAll(pdf);
+        const QByteArray before = readTestFile(pdf);
         viewer.placeSeal(1, QPointF(300, 300));
         const QString copy = fixture->file(QStringLiteral("docs/copy.pdf"));
         doc->SaveAs(copy);
-        QCOMPARE(readAll(pdf), before);
+        QCOMPARE(readTestFile(pdf), before);
         QCOMPARE(PdfSeals::countSeals(copy), 1);
         QCOMPARE(doc->Folder() + doc->FileName(), copy);
     }
@@ -256,7 +252,7 @@ private Q_SLOTS:
         TSPApplication viewer;
         ISPDocument* doc = viewer.Open(pdf);
         viewer.placeSeal(1, QPointF(300, 300));
-        const QByteArray before = readAll(pdf);
+        const QByteArray before = readTestFile(pdf);
 
         // The file size limit makes every write beyond 1 KiB fail, as a full disk would.
         rlimit original{};
@@ -274,7 +270,7 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &original);
 
         QVERIFY(raised);
-        QCOMPARE(readAll(pdf), before);
+        QCOMPARE(readTestFile(pdf), before);
         QCOMPARE(QDir(QFileInfo(pdf).absolutePath()).entryList(QDir::Files),
                  QStringList{QStringLiteral("bid.pdf")});
         // The document is still shown with its placed seal, so the bidder can save again.

@@ -20,11 +20,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator generator(7);
@@ -97,7 +92,7 @@ void TestZipArchive::writerLayoutReadByIndependentReaders() {
     QTemporaryDir back;
     QVERIFY(unzipTool({QStringLiteral("-q"), archive, QStringLiteral("-d"), back.path()}));
     QCOMPARE(filesBelow(back.path()), filesBelow(src.path()));
-    QCOMPARE(readFile(back.filePath(QStringLiteral("TBFile/File/投标文件_标准.pdf"))), big);
+    QCOMPARE(readTestFile(back.filePath(QStringLiteral("TBFile/File/投标文件_标准.pdf"))), big);
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral(".项目.bxFile.part"))));
 }
 
@@ -113,8 +108,8 @@ void TestZipArchive::extractsWhatWasWritten() {
     writeFile(target + QStringLiteral("/c.txt"), QByteArray("old content, replaced"));
     QString error;
     QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
-    QCOMPARE(readFile(target + QStringLiteral("/a/b/大文件.bin")), big);
-    QCOMPARE(readFile(target + QStringLiteral("/c.txt")), QByteArray("hello"));
+    QCOMPARE(readTestFile(target + QStringLiteral("/a/b/大文件.bin")), big);
+    QCOMPARE(readTestFile(target + QStringLiteral("/c.txt")), QByteArray("hello"));
     QCOMPARE(QFileInfo(target + QStringLiteral("/c.txt")).lastModified().toSecsSinceEpoch() / 2,
              QFileInfo(src.filePath(QStringLiteral("c.txt"))).lastModified().toSecsSinceEpoch() / 2);
 }
@@ -133,8 +128,8 @@ void TestZipArchive::readsGbkAndUtf8Names() {
     QCOMPARE(filesBelow(target),
              QStringList({QStringLiteral("Data/SSZBPack.db"), QStringLiteral("File/投标模板.doc"),
                           QStringLiteral("File/招标文件.pdf"), QStringLiteral("File/评分办法.docx")}));
-    QCOMPARE(readFile(target + QStringLiteral("/File/招标文件.pdf")), QByteArray("gbk"));
-    QCOMPARE(readFile(target + QStringLiteral("/File/评分办法.docx")), QByteArray("unflagged utf8"));
+    QCOMPARE(readTestFile(target + QStringLiteral("/File/招标文件.pdf")), QByteArray("gbk"));
+    QCOMPARE(readTestFile(target + QStringLiteral("/File/评分办法.docx")), QByteArray("unflagged utf8"));
 }
 
 void TestZipArchive::readsNamesWrittenByInfoZip() {
@@ -241,7 +236,7 @@ void TestZipArchive::refusesDamagedArchive() {
     writeFile(src.filePath(QStringLiteral("a.bin")), randomBytes(200000));
     const QString archive = dir.filePath(QStringLiteral("damaged.zip"));
     QVERIFY(ZipArchive::zipFolder(src.path(), archive));
-    QByteArray bytes = readFile(archive);
+    QByteArray bytes = readTestFile(archive);
     for (int i = 100; i < 2000; ++i)
         bytes[i] = char(~bytes[i]);
     writeFile(archive, bytes);
@@ -289,7 +284,7 @@ void TestZipArchive::skippedMembersAreNotRead() {
     QVERIFY(ZipArchive::extract(archive, target, nullptr,
                                 [](const QString& m) { return m == QStringLiteral("Data/SSZBPack.db"); }));
     const qint64 read = bytesRead() - before;
-    QCOMPARE(readFile(target + QStringLiteral("/Data/SSZBPack.db")), QByteArray(300 * 1024, 'd'));
+    QCOMPARE(readTestFile(target + QStringLiteral("/Data/SSZBPack.db")), QByteArray(300 * 1024, 'd'));
     // The headers, the central directory and the one member; not the documents' data.
     QVERIFY2(read < archiveSize / 8,
              qPrintable(QStringLiteral("%1 of %2 bytes read").arg(read).arg(archiveSize)));
@@ -325,7 +320,7 @@ void TestZipArchive::zipFolderKeepsOldArchiveOnFailure() {
     QString error;
     QVERIFY(!ZipArchive::zipFolder(dir.filePath(QStringLiteral("no such folder")), archive, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(readFile(archive), QByteArray("previous export"));
+    QCOMPARE(readTestFile(archive), QByteArray("previous export"));
     QCOMPARE(filesBelow(dir.path()), QStringList{QStringLiteral("old.zip")});
 }
 
@@ -342,7 +337,7 @@ void TestZipArchive::passphraseAndLevelForPackageWriter() {
     QVERIFY(entries[0].encrypted());
     QVERIFY(unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"), archive,
                        QStringLiteral("-d"), dir.filePath(QStringLiteral("out"))}));
-    QCOMPARE(readFile(dir.filePath(QStringLiteral("out/SigInfo.txt"))), QByteArray("{\"code\":\"0\"}"));
+    QCOMPARE(readTestFile(dir.filePath(QStringLiteral("out/SigInfo.txt"))), QByteArray("{\"code\":\"0\"}"));
 
     ZipArchive::ZipWriter bad({12, {}});
     QVERIFY(!bad.open(dir.filePath(QStringLiteral("bad.zip"))));

@@ -23,11 +23,6 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The columns of a project's rows that travel in a project file, per table, in insertion order.
 const QList<QPair<QString, QString>>& travellingColumns() {
     static const QList<QPair<QString, QString>> columns = {
@@ -230,7 +225,7 @@ void TestProjectTransfer::exportWritesProjectFile() {
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), file, QStringLiteral("-d"), back.path()});
     QVERIFY(unzip.waitForFinished() && unzip.exitCode() == 0);
     for (const QString& n : names)
-        QCOMPARE(readFile(back.filePath(n)), readFile(folder + QLatin1Char('/') + n));
+        QCOMPARE(readTestFile(back.filePath(n)), readTestFile(folder + QLatin1Char('/') + n));
 }
 
 void TestProjectTransfer::exportRefusalsAndCancel() {
@@ -335,7 +330,7 @@ void TestProjectTransfer::exportThenImportGivesSameProject() {
     for (const QString& f : filesBelow(fx.file(QStringLiteral("Project/") + name)))
         if (f.contains(QStringLiteral("/File/"))) {
             files.append(f);
-            contents.append(readFile(fx.file(QStringLiteral("Project/") + name + QLatin1Char('/') + f)));
+            contents.append(readTestFile(fx.file(QStringLiteral("Project/") + name + QLatin1Char('/') + f)));
         }
 
     // As a second installation would: the project is not there, then comes in from the file.
@@ -351,7 +346,7 @@ void TestProjectTransfer::exportThenImportGivesSameProject() {
     const QString folder = fx.file(QStringLiteral("Project/") + name);
     QCOMPARE(filesBelow(folder), files);
     for (int i = 0; i < files.size(); ++i)
-        QCOMPARE(readFile(folder + QLatin1Char('/') + files[i]), contents[i]);
+        QCOMPARE(readTestFile(folder + QLatin1Char('/') + files[i]), contents[i]);
     QVERIFY(!importFolderLeft(fx));
 }
 
@@ -575,7 +570,7 @@ void TestProjectTransfer::failedProjectFolderUndoesImport() {
     QCOMPARE(totalRows(fx), rowsBefore);
     QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("挡住的项目")).isEmpty());
     QCOMPARE(filesBelow(fx.path()), filesBefore);
-    QCOMPARE(readFile(fx.file(blocker)), QByteArray("not a folder"));
+    QCOMPARE(readTestFile(fx.file(blocker)), QByteArray("not a folder"));
     QVERIFY(!importFolderLeft(fx));
 }
 
@@ -599,7 +594,7 @@ void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFol
         filesBelow(fx.file(QStringLiteral("Project/留下的文件夹"))),
         QStringList({QStringLiteral("TBFile/File/投标文件_标准.pdf"),
                      QStringLiteral("TBFile/File/旧附件.pdf"), QStringLiteral("ZBFile/File/招标文件.pdf")}));
-    QCOMPARE(readFile(fx.file(QStringLiteral("Project/留下的文件夹/ZBFile/File/招标文件.pdf"))),
+    QCOMPARE(readTestFile(fx.file(QStringLiteral("Project/留下的文件夹/ZBFile/File/招标文件.pdf"))),
              p.files[0].content);
     QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
                     QStringLiteral("select FileName from tFile order by rowid")),

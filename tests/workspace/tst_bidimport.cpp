@@ -6,6 +6,7 @@
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testdocx.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
@@ -79,10 +80,6 @@ private:
             qFatal("cannot write test PDF");
         return path;
     }
-    static QByteArray contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // An imported bid document of 5 pages, shown in section 4.
     void importExisting() {
         QDir().mkpath(QFileInfo(bidFile()).absolutePath());
@@ -149,7 +146,7 @@ private Q_SLOTS:
             QVERIFY(scriptedDialogs().shown.isEmpty());
         }
         QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
-        QCOMPARE(contents(bidFile()), contents(source));
+        QCOMPARE(readTestFile(bidFile()), readTestFile(source));
         QCOMPARE(locations(kProject), (QStringList{"", ""}));
         QCOMPARE(locations(kOther), (QStringList{"1,2", "3"}));
         QCOMPARE(window->edtTBFileName->text(), QStringLiteral("投标文件_标准.pdf"));
@@ -166,14 +163,14 @@ private Q_SLOTS:
     void cancelChangesNothing() {
         QFETCH(bool, atQuestion);
         importExisting();
-        const QByteArray before = contents(bidFile());
+        const QByteArray before = readTestFile(bidFile());
         if (atQuestion) {
             scriptedDialogs().setNextAnswer(MsgResult::Cancel);
             scriptedDialogs().setNextFileName(pdfSource(QStringLiteral("new.pdf"), 2));
         }
         window->btn5Click();
         QCOMPARE(scriptedDialogs().fileDialogTitles.size(), atQuestion ? 0 : 1);
-        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(readTestFile(bidFile()), before);
         QCOMPARE(bidRows().size(), 1);
         QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
         QCOMPARE(shownPages(), 5);
@@ -229,7 +226,7 @@ private Q_SLOTS:
     void failedConversion() {
         QFETCH(QString, converter);
         importExisting();
-        const QByteArray before = contents(bidFile());
+        const QByteArray before = readTestFile(bidFile());
         const QString source = sources.filePath(QStringLiteral("bid.doc"));
         QVERIFY(converter == QLatin1String("real") ? TestDocx::writeBroken(source)
                                                    : TestDocx::write(source, {"x"}));
@@ -246,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
         QVERIFY(!frmWaitForm);
         QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
-        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(readTestFile(bidFile()), before);
         QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
         window->scbtnTBWJ->click();
         QCOMPARE(shownPages(), 5);
@@ -272,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(convert.waitForFinished(180000));
         const QString doc = sources.filePath(QStringLiteral("bid.doc"));
         // The compound-file signature of the binary format.
-        QVERIFY(contents(doc).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+        QVERIFY(readTestFile(doc).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
         scriptedDialogs().setNextFileName(doc);
         window->btn5Click();
         QVERIFY(scriptedDialogs().shown.isEmpty());
@@ -323,11 +320,11 @@ private Q_SLOTS:
     // Picking the stored bid document itself keeps it.
     void storedDocumentPickedAgain() {
         importExisting();
-        const QByteArray before = contents(bidFile());
+        const QByteArray before = readTestFile(bidFile());
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         scriptedDialogs().setNextFileName(bidFile());
         window->btn5Click();
-        QCOMPARE(contents(bidFile()), before);
+        QCOMPARE(readTestFile(bidFile()), before);
         QCOMPARE(bidRows().size(), 1);
         QCOMPARE(shownPages(), 5);
     }

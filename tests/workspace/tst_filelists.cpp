@@ -6,6 +6,7 @@
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/openedfiles.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
 #include "workspace/frmaddfile.h"
@@ -45,10 +46,6 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(path));
         return path;
-    }
-    static QByteArray contents(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QStringList column(TMemTableEh* table, const QString& field) {
         QStringList values;
@@ -150,7 +147,7 @@ private Q_SLOTS:
             scriptedDialogs().setNextFileName(target);
         window->btn3->click();
         QCOMPARE(scriptedDialogs().texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(contents(target),
+        QCOMPARE(readTestFile(target),
                  QByteArray(message == QStringLiteral("文件导出成功") ? "tender" : "older"));
         QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
@@ -185,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(scriptedDialogs().shown.isEmpty());
         QCOMPARE(attachmentRows(), (QList<QStringList>{{"资质.pdf", "5", kTB + "资质.pdf", "证书"},
                                                        {name, "5", kTB + name, remark}}));
-        QCOMPARE(contents(fixture->file(kTB + name)), QByteArray("licence copy"));
+        QCOMPARE(readTestFile(fixture->file(kTB + name)), QByteArray("licence copy"));
         QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")),
                  (QStringList{"资质.pdf", name}));
         QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("sFileType")),
@@ -249,8 +246,8 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().texts(), QStringList{message});
         QCOMPARE(scriptedDialogs().shown.first().caption, caption);
         QCOMPARE(attachmentRows().size(), 1);
-        QCOMPARE(contents(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))), QByteArray("bid"));
-        QCOMPARE(contents(fixture->file(kTB + QStringLiteral("资质.pdf"))), QByteArray("licence"));
+        QCOMPARE(readTestFile(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))), QByteArray("bid"));
+        QCOMPARE(readTestFile(fixture->file(kTB + QStringLiteral("资质.pdf"))), QByteArray("licence"));
     }
 
     // A copy that fails (here a folder stands where the file would go) stores no row and says so.
@@ -341,7 +338,7 @@ private Q_SLOTS:
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         window->btn10->click();
         QVERIFY(attachmentRows().isEmpty());
-        QCOMPARE(contents(fixture->file(kZB + QStringLiteral("招标文件.pdf"))), QByteArray("tender"));
+        QCOMPARE(readTestFile(fixture->file(kZB + QStringLiteral("招标文件.pdf"))), QByteArray("tender"));
     }
 };
 
