@@ -4,6 +4,7 @@
 #include "platform/apperror.h"
 #include "platform/filebeside.h"
 #include "platform/ziparchive.h"
+#include "platform/zipcryptwriter.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"
@@ -60,13 +61,19 @@ void zipBidPackage(const QString& packagePath, const QString& sskPath, const QSt
     FileBeside part(packagePath);
     if (!part.isOpen())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
-    ZipArchive::ZipWriter::Options options;
-    options.compressionLevel = kPackageCompressionLevel;
-    options.passphrase = bidPackagePassword();
-    {
+    const QString sskName = QFileInfo(sskPath).fileName();
+    if (ZipCryptWriter::fits(QFileInfo(sskPath).size() + QFileInfo(sigInfoPath).size())) {
+        // The same archive as libarchive writes, with a cipher several times faster.
+        ZipCryptWriter writer(bidPackagePassword(), kPackageCompressionLevel);
+        if (!writer.open(part.handle()) || !writer.addFile(sskPath, sskName) ||
+            !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
+            throw AppError(writer.errorString());
+    } else {
+        ZipArchive::ZipWriter::Options options;
+        options.compressionLevel = kPackageCompressionLevel;
+        options.passphrase = bidPackagePassword();
         ZipArchive::ZipWriter writer(options);
-        if (!writer.open(part.path(), part.handle()) ||
-            !writer.addFile(sskPath, QFileInfo(sskPath).fileName()) ||
+        if (!writer.open(part.path(), part.handle()) || !writer.addFile(sskPath, sskName) ||
             !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
             throw AppError(writer.errorString());
     }

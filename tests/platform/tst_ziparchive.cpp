@@ -1,9 +1,11 @@
 #include "platform/textcodec.h"
 #include "platform/ziparchive.h"
+#include "platform/zipcryptwriter.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void zipFolderTakesRelativePaths();
     void zipFolderKeepsOldArchiveOnFailure();
     void passphraseAndLevelForPackageWriter();
+    void encryptedWriterLaysOutMembersAsLibarchiveDoes();
 };
 
 void TestZipArchive::writerLayoutReadByIndependentReaders() {
@@ -342,6 +345,95 @@ void TestZipArchive::passphraseAndLevelForPackageWriter() {
     ZipArchive::ZipWriter bad({12, {}});
     QVERIFY(!bad.open(dir.filePath(QStringLiteral("bad.zip"))));
     QVERIFY(!bad.errorString().isEmpty());
+}
+
+namespace {
+// The local header of the entry that starts at `offset`: fixed part, name and extra fields.
+QByteArray localHeader(const QByteArray& archive, qsizetype offset) {
+    const auto le16 = [&](qsizetype at) { return quint8(archive[at]) | quint8(archive[at + 1]) << 8; };
+    return archive.mid(offset, 30 + le16(offset + 26) + le16(offset + 28));
+}
+} // namespace
+
+// The own writer of encrypted archives writes what the libarchive writer writes for the same files
+// (same headers, flags, sizes, CRCs and deflate stream length), and two independent readers take
+// the content back with the password and only with it.
+void TestZipArchive::encryptedWriterLaysOutMembersAsLibarchiveDoes() {
+    QTemporaryDir dir;
+    const QByteArray big = randomBytes(2'600'000) + QByteArray(400'000, 'a');
+    const QByteArray small("{\"code\":\"0\"}");
+    const QString bigPath = dir.filePath(QStringLiteral("in/投标文件.SSK"));
+    const QString smallPath = dir.filePath(QStringLiteral("in/SigInfo.txt"));
+    writeFile(bigPath, big);
+    writeFile(smallPath, small);
+    const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26));
+    for (const QString& path : {bigPath, smallPath}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    const QString byLibarchive = dir.filePath(QStringLiteral("a.bFile"));
+    ZipArchive::ZipWriter reference({6, QByteArray("s3cret")});
+    QVERIFY(reference.open(byLibarchive));
+    QVERIFY(reference.addFile(bigPath, QStringLiteral("投标文件.SSK")));
+    QVERIFY(reference.addFile(smallPath, QStringLiteral("SigInfo.txt")));
+    QVERIFY(reference.close());
+
+    const QString byOwn = dir.filePath(QStringLiteral("b.bFile"));
+    {
+        QFile out(byOwn);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        ZipCryptWriter writer(QByteArray("s3cret"), 6);
+        QVERIFY(writer.open(out.handle()));
+        QVERIFY2(writer.addFile(bigPath, QStringLiteral("投标文件.SSK")), qPrintable(writer.errorString()));
+        QVERIFY(writer.addFile(smallPath, QStringLiteral("SigInfo.txt")));
+        QVERIFY(writer.close());
+    }
+
+    const QList<RawZip::Entry> expected = RawZip::readDirectory(byLibarchive);
+    const QList<RawZip::Entry> actual = RawZip::readDirectory(byOwn);
+    QCOMPARE(actual.size(), 2);
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        QCOMPARE(actual[i].name, expected[i].name);
+        QCOMPARE(actual[i].flags, expected[i].flags);
+        QCOMPARE(actual[i].method, expected[i].method);
+        QCOMPARE(actual[i].dosTime, expected[i].dosTime);
+        QCOMPARE(actual[i].dosDate, expected[i].dosDate);
+        QCOMPARE(actual[i].crc, expected[i].crc);
+        QCOMPARE(actual[i].compressedSize, expected[i].compressedSize);
+        QCOMPARE(actual[i].size, expected[i].size);
+        QCOMPARE(actual[i].externalAttributes, expected[i].externalAttributes);
+    }
+    const QByteArray a = readTestFile(byLibarchive);
+    const QByteArray b = readTestFile(byOwn);
+    QCOMPARE(b.size(), a.size());
+    // Local headers (the encryption header's random bytes aside, everything before the data) and the
+    // central directory with its end record match byte for byte.
+    const qsizetype second = localHeader(a, 0).size() + qsizetype(expected[0].compressedSize) + 16;
+    QCOMPARE(localHeader(b, 0), localHeader(a, 0));
+    QCOMPARE(localHeader(b, second), localHeader(a, second));
+    const qsizetype directory = second + localHeader(a, second).size() + expected[1].compressedSize + 16;
+    QCOMPARE(a.mid(directory, 4), QByteArray("PK\x01\x02"));
+    QCOMPARE(b.mid(directory), a.mid(directory));
+
+    QVERIFY(unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"), byOwn,
+                       QStringLiteral("-d"), dir.filePath(QStringLiteral("out"))}));
+    QCOMPARE(readTestFile(dir.filePath(QStringLiteral("out/投标文件.SSK"))), big);
+    QCOMPARE(readTestFile(dir.filePath(QStringLiteral("out/SigInfo.txt"))), small);
+    QVERIFY(!unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("wrong"), byOwn,
+                        QStringLiteral("-d"), dir.filePath(QStringLiteral("wrong"))}));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys,zipfile,hashlib\n"
+                                 "z=zipfile.ZipFile(sys.argv[1])\n"
+                                 "print(hashlib.sha256(z.read(sys.argv[2],pwd=b's3cret')).hexdigest())"),
+                  byOwn, QStringLiteral("投标文件.SSK")});
+    QVERIFY(python.waitForFinished(120000));
+    QCOMPARE(python.exitCode(), 0);
+    QCOMPARE(python.readAllStandardOutput().trimmed(),
+             QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex());
 }
 
 VELMORANT_TEST_MAIN(TestZipArchive)
