@@ -59,7 +59,7 @@ public:
         quint32 k0 = m_keys[0], k1 = m_keys[1], k2 = m_keys[2];
         for (qint64 i = 0; i < size; ++i) {
             const quint8 plain = quint8(data[i]);
-            const quint16 t = quint16(k2 | 2);
+            const quint32 t = (k2 | 2) & 0xffff; // unsigned: the product needs 32 bits
             data[i] = char(plain ^ quint8((t * (t ^ 1)) >> 8));
             k0 = table[(k0 ^ plain) & 0xff] ^ (k0 >> 8);
             k1 = (k1 + (k0 & 0xff)) * 134775813u + 1;
