@@ -4,7 +4,7 @@
 #include "platform/apperror.h"
 #include "platform/filebeside.h"
 #include "platform/ziparchive.h"
-#include "platform/zipcryptwriter.h"
+#include "platform/deflatezipwriter.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"
@@ -62,9 +62,9 @@ void zipBidPackage(const QString& packagePath, const QString& sskPath, const QSt
     if (!part.isOpen())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
     const QString sskName = QFileInfo(sskPath).fileName();
-    if (ZipCryptWriter::fits(QFileInfo(sskPath).size() + QFileInfo(sigInfoPath).size())) {
+    if (DeflateZipWriter::fits(QFileInfo(sskPath).size() + QFileInfo(sigInfoPath).size())) {
         // The same archive as libarchive writes, with a cipher several times faster.
-        ZipCryptWriter writer(bidPackagePassword(), kPackageCompressionLevel);
+        DeflateZipWriter writer(bidPackagePassword(), kPackageCompressionLevel);
         if (!writer.open(part.handle()) || !writer.addFile(sskPath, sskName) ||
             !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
             throw AppError(writer.errorString());

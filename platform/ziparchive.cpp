@@ -1,5 +1,6 @@
 #include "platform/ziparchive.h"
 
+#include "platform/deflatezipwriter.h"
 #include "platform/filebeside.h"
 #include "platform/textcodec.h"
 #include "platform/zipnameflag.h"
@@ -297,6 +298,50 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
     });
 }
 
+namespace {
+
+QDir folderRoot(const QString& folder) {
+    return QDir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+}
+
+// Every file below root, in all sub-folders, by its sorted relative path; `excluded` (the archive
+// being written) left out.
+QStringList filesBelow(const QDir& root, const QString& excluded) {
+    QStringList files;
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFileInfo(file).absoluteFilePath() != excluded)
+            files.append(root.relativeFilePath(file));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+qint64 totalSize(const QDir& root, const QStringList& files) {
+    qint64 total = 0;
+    for (const QString& relative : files)
+        total += QFileInfo(root.filePath(relative)).size();
+    return total;
+}
+
+// The same archive as ZipWriter writes, deflated on all cores.
+bool zipFilesInParallel(const QDir& root, const QStringList& files, int fd, const ZipWriter::Options& options,
+                        QString* error) {
+    DeflateZipWriter writer(options.passphrase, options.compressionLevel);
+    bool ok = writer.open(fd);
+    for (qsizetype i = 0; ok && i < files.size(); ++i)
+        ok = writer.addFile(root.filePath(files[i]), files[i]);
+    if (!ok || !writer.close()) {
+        setError(error, writer.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 struct ZipWriter::Handle {
     archive* a = nullptr;
     QString path; // the archive itself, never added to it
@@ -406,19 +451,10 @@ bool ZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
 }
 
 bool ZipWriter::addFolderContents(const QString& folder) {
-    const QDir root(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const QDir root = folderRoot(folder);
     if (!root.exists())
         return fail(QStringLiteral("文件夹不存在：") + folder);
-    QStringList files;
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (!m_handle || QFileInfo(file).absoluteFilePath() != m_handle->path)
-            files.append(root.relativeFilePath(file));
-    }
-    std::sort(files.begin(), files.end());
-    for (const QString& relative : files)
+    for (const QString& relative : filesBelow(root, m_handle ? m_handle->path : QString()))
         if (!addFile(root.filePath(relative), relative))
             return false;
     return true;
@@ -444,7 +480,16 @@ bool zipFolder(const QString& folder, const QString& archivePath, QString* error
         setError(error, QStringLiteral("无法创建压缩文件：") + archivePath);
         return false;
     }
-    {
+    const QDir root = folderRoot(folder);
+    if (!root.exists()) {
+        setError(error, QStringLiteral("文件夹不存在：") + folder);
+        return false;
+    }
+    const QStringList files = filesBelow(root, QFileInfo(part.path()).absoluteFilePath());
+    if (DeflateZipWriter::fits(totalSize(root, files))) {
+        if (!zipFilesInParallel(root, files, part.handle(), options, error))
+            return false;
+    } else { // zip64 needed: libarchive writes it
         ZipWriter writer(options);
         if (!writer.open(part.path(), part.handle()) || !writer.addFolderContents(folder) ||
             !writer.close()) {

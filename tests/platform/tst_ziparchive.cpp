@@ -1,6 +1,7 @@
+#include "platform/deflatezipwriter.h"
+#include "platform/paralleldeflate.h"
 #include "platform/textcodec.h"
 #include "platform/ziparchive.h"
-#include "platform/zipcryptwriter.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
@@ -54,7 +55,10 @@ private Q_SLOTS:
     void zipFolderTakesRelativePaths();
     void zipFolderKeepsOldArchiveOnFailure();
     void passphraseAndLevelForPackageWriter();
-    void encryptedWriterLaysOutMembersAsLibarchiveDoes();
+    void ownWriterLaysOutMembersAsLibarchiveDoes_data();
+    void ownWriterLaysOutMembersAsLibarchiveDoes();
+    void parallelDeflateReadBackByIndependentReaders_data();
+    void parallelDeflateReadBackByIndependentReaders();
 };
 
 void TestZipArchive::writerLayoutReadByIndependentReaders() {
@@ -353,12 +357,62 @@ QByteArray localHeader(const QByteArray& archive, qsizetype offset) {
     const auto le16 = [&](qsizetype at) { return quint8(archive[at]) | quint8(archive[at + 1]) << 8; };
     return archive.mid(offset, 30 + le16(offset + 26) + le16(offset + 28));
 }
+
+// The central directory with the fields that follow from the compressed sizes (each member's
+// compressed size and offset, the directory's offset) zeroed.
+QByteArray withoutSizesAndOffsets(QByteArray directory) {
+    const auto le16 = [&](qsizetype at) { return quint8(directory[at]) | quint8(directory[at + 1]) << 8; };
+    qsizetype at = 0;
+    while (directory.mid(at, 4) == QByteArray("PK\x01\x02")) {
+        directory.replace(at + 20, 4, QByteArray(4, '\0'));
+        directory.replace(at + 42, 4, QByteArray(4, '\0'));
+        at += 46 + le16(at + 28) + le16(at + 30) + le16(at + 32);
+    }
+    if (directory.mid(at, 4) == QByteArray("PK\x05\x06"))
+        directory.replace(at + 16, 4, QByteArray(4, '\0'));
+    return directory;
+}
+
+// Reads one member with Python's zipfile and returns its SHA-256; without a password it also
+// inflates the stored stream itself, which must end with the final block exactly at its end.
+QByteArray pythonSha256(const QString& archive, const QString& member, const QByteArray& password) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys,zipfile,hashlib,zlib,struct\n"
+                                 "z=zipfile.ZipFile(sys.argv[1])\n"
+                                 "i=z.getinfo(sys.argv[2])\n"
+                                 "pwd=sys.argv[3].encode() or None\n"
+                                 "data=z.read(i,pwd=pwd)\n"
+                                 "if not pwd:\n"
+                                 "  f=open(sys.argv[1],'rb')\n"
+                                 "  f.seek(i.header_offset)\n"
+                                 "  n,e=struct.unpack('<HH',f.read(30)[26:30])\n"
+                                 "  f.seek(i.header_offset+30+n+e)\n"
+                                 "  d=zlib.decompressobj(-15)\n"
+                                 "  out=d.decompress(f.read(i.compress_size))\n"
+                                 "  assert d.eof and not d.unused_data and out==data, 'stream'\n"
+                                 "print(hashlib.sha256(data).hexdigest())"),
+                  archive, member, QString::fromLatin1(password)});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return {};
+    }
+    return python.readAllStandardOutput().trimmed();
+}
 } // namespace
 
-// The own writer of encrypted archives writes what the libarchive writer writes for the same files
-// (same headers, flags, sizes, CRCs and deflate stream length), and two independent readers take
-// the content back with the password and only with it.
-void TestZipArchive::encryptedWriterLaysOutMembersAsLibarchiveDoes() {
+void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("encrypted") << QByteArray("s3cret");
+    QTest::newRow("plain") << QByteArray();
+}
+
+// The own writer writes what the libarchive writer writes for the same files (same headers, flags,
+// times, CRCs and sizes; only the compressed data, deflated in parallel, may differ a little), and
+// two independent readers take the content back, with the password and only with it.
+void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes() {
+    QFETCH(QByteArray, password);
     QTemporaryDir dir;
     const QByteArray big = randomBytes(2'600'000) + QByteArray(400'000, 'a');
     const QByteArray small("{\"code\":\"0\"}");
@@ -373,7 +427,7 @@ void TestZipArchive::encryptedWriterLaysOutMembersAsLibarchiveDoes() {
         QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
     const QString byLibarchive = dir.filePath(QStringLiteral("a.bFile"));
-    ZipArchive::ZipWriter reference({6, QByteArray("s3cret")});
+    ZipArchive::ZipWriter reference({6, password});
     QVERIFY(reference.open(byLibarchive));
     QVERIFY(reference.addFile(bigPath, QStringLiteral("投标文件.SSK")));
     QVERIFY(reference.addFile(smallPath, QStringLiteral("SigInfo.txt")));
@@ -383,7 +437,7 @@ void TestZipArchive::encryptedWriterLaysOutMembersAsLibarchiveDoes() {
     {
         QFile out(byOwn);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        ZipCryptWriter writer(QByteArray("s3cret"), 6);
+        DeflateZipWriter writer(password, 6);
         QVERIFY(writer.open(out.handle()));
         QVERIFY2(writer.addFile(bigPath, QStringLiteral("投标文件.SSK")), qPrintable(writer.errorString()));
         QVERIFY(writer.addFile(smallPath, QStringLiteral("SigInfo.txt")));
@@ -401,39 +455,117 @@ void TestZipArchive::encryptedWriterLaysOutMembersAsLibarchiveDoes() {
         QCOMPARE(actual[i].dosTime, expected[i].dosTime);
         QCOMPARE(actual[i].dosDate, expected[i].dosDate);
         QCOMPARE(actual[i].crc, expected[i].crc);
-        QCOMPARE(actual[i].compressedSize, expected[i].compressedSize);
         QCOMPARE(actual[i].size, expected[i].size);
         QCOMPARE(actual[i].externalAttributes, expected[i].externalAttributes);
+        // Chunks primed with the data before them compress as well as one stream, within a margin.
+        QVERIFY(actual[i].compressedSize <=
+                expected[i].compressedSize + expected[i].compressedSize / 500 + 16);
     }
+    QCOMPARE(actual[0].encrypted(), !password.isEmpty());
     const QByteArray a = readTestFile(byLibarchive);
     const QByteArray b = readTestFile(byOwn);
-    QCOMPARE(b.size(), a.size());
     // Local headers (the encryption header's random bytes aside, everything before the data) and the
-    // central directory with its end record match byte for byte.
-    const qsizetype second = localHeader(a, 0).size() + qsizetype(expected[0].compressedSize) + 16;
+    // central directory with its end record match byte for byte, the fields that follow from the
+    // compressed sizes aside.
+    const auto secondAt = [](const QByteArray& zip, const QList<RawZip::Entry>& entries) {
+        return localHeader(zip, 0).size() + qsizetype(entries[0].compressedSize) + 16;
+    };
+    const auto directoryAt = [&](const QByteArray& zip, const QList<RawZip::Entry>& entries) {
+        const qsizetype second = secondAt(zip, entries);
+        return second + localHeader(zip, second).size() + qsizetype(entries[1].compressedSize) + 16;
+    };
     QCOMPARE(localHeader(b, 0), localHeader(a, 0));
-    QCOMPARE(localHeader(b, second), localHeader(a, second));
-    const qsizetype directory = second + localHeader(a, second).size() + expected[1].compressedSize + 16;
-    QCOMPARE(a.mid(directory, 4), QByteArray("PK\x01\x02"));
-    QCOMPARE(b.mid(directory), a.mid(directory));
+    QCOMPARE(localHeader(b, secondAt(b, actual)), localHeader(a, secondAt(a, expected)));
+    QCOMPARE(b.mid(directoryAt(b, actual), 4), QByteArray("PK\x01\x02"));
+    QCOMPARE(withoutSizesAndOffsets(b.mid(directoryAt(b, actual))),
+             withoutSizesAndOffsets(a.mid(directoryAt(a, expected))));
 
-    QVERIFY(unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("s3cret"), byOwn,
-                       QStringLiteral("-d"), dir.filePath(QStringLiteral("out"))}));
+    QStringList unzip = {QStringLiteral("-q"), byOwn, QStringLiteral("-d"),
+                         dir.filePath(QStringLiteral("out"))};
+    if (!password.isEmpty())
+        unzip = QStringList{QStringLiteral("-P"), QString::fromLatin1(password)} + unzip;
+    QVERIFY(unzipTool(unzip));
     QCOMPARE(readTestFile(dir.filePath(QStringLiteral("out/投标文件.SSK"))), big);
     QCOMPARE(readTestFile(dir.filePath(QStringLiteral("out/SigInfo.txt"))), small);
-    QVERIFY(!unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("wrong"), byOwn,
-                        QStringLiteral("-d"), dir.filePath(QStringLiteral("wrong"))}));
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys,zipfile,hashlib\n"
-                                 "z=zipfile.ZipFile(sys.argv[1])\n"
-                                 "print(hashlib.sha256(z.read(sys.argv[2],pwd=b's3cret')).hexdigest())"),
-                  byOwn, QStringLiteral("投标文件.SSK")});
-    QVERIFY(python.waitForFinished(120000));
-    QCOMPARE(python.exitCode(), 0);
-    QCOMPARE(python.readAllStandardOutput().trimmed(),
+    if (!password.isEmpty())
+        QVERIFY(!unzipTool({QStringLiteral("-q"), QStringLiteral("-P"), QStringLiteral("wrong"), byOwn,
+                            QStringLiteral("-d"), dir.filePath(QStringLiteral("wrong"))}));
+    QCOMPARE(pythonSha256(byOwn, QStringLiteral("投标文件.SSK"), password),
              QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex());
+}
+
+void TestZipArchive::parallelDeflateReadBackByIndependentReaders_data() {
+    constexpr qsizetype chunk = ParallelDeflate::kChunkBytes;
+    const auto text = [](qsizetype size) {
+        QByteArray t;
+        for (int line = 0; t.size() < size; ++line)
+            t += "第" + QByteArray::number(line) + "行：医用耗材 sterile gauze, lot " +
+                 QByteArray::number(line * 7919 % 100003) + "\n";
+        return t.left(size);
+    };
+    // Random bytes whose last 16 KiB before every chunk boundary come again right after it: those
+    // only shrink when each chunk sees the chunk before it, and only inflate right from there.
+    const auto matchesAcrossBoundaries = [&](int chunks) {
+        constexpr qsizetype repeat = 16 * 1024;
+        QByteArray data = randomBytes(chunks * chunk);
+        for (int k = 1; k < chunks; ++k)
+            std::copy_n(data.constData() + k * chunk - repeat, repeat, data.data() + k * chunk);
+        return data;
+    };
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qsizetype>("boundaryMatches"); // chunk boundaries with matches across them
+    QTest::newRow("empty") << QByteArray() << qsizetype(0);
+    QTest::newRow("one byte") << QByteArray("x") << qsizetype(0);
+    QTest::newRow("one chunk") << text(chunk) << qsizetype(0);
+    QTest::newRow("one chunk and a byte") << text(chunk + 1) << qsizetype(0);
+    QTest::newRow("two chunks") << randomBytes(2 * chunk) << qsizetype(0);
+    QTest::newRow("text of several chunks") << text(5 * chunk / 2 + 3) << qsizetype(0);
+    QTest::newRow("random bytes of several chunks") << randomBytes(4 * chunk + 7) << qsizetype(0);
+    QTest::newRow("matches across chunk boundaries") << matchesAcrossBoundaries(6) << qsizetype(5);
+}
+
+// Members cut into chunks deflated on several threads read back byte for byte by Info-ZIP's unzip
+// and Python's zipfile, whatever their size against the chunks, with and without a password.
+void TestZipArchive::parallelDeflateReadBackByIndependentReaders() {
+    QFETCH(QByteArray, content);
+    QFETCH(qsizetype, boundaryMatches);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("m.bin"));
+    writeFile(source, content);
+    const QByteArray sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+    for (const QByteArray& password : {QByteArray(), QByteArray("s3cret")}) {
+        const QString archive =
+            dir.filePath(password.isEmpty() ? QStringLiteral("plain.zip") : QStringLiteral("crypt.zip"));
+        {
+            QFile out(archive);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            DeflateZipWriter writer(password, 6);
+            QVERIFY(writer.open(out.handle()));
+            QVERIFY2(writer.addFile(source, QStringLiteral("m.bin")), qPrintable(writer.errorString()));
+            QVERIFY(writer.close());
+        }
+        const QList<RawZip::Entry> entries = RawZip::readDirectory(archive);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(qsizetype(entries[0].size), content.size());
+        if (boundaryMatches > 0) {
+            const qsizetype overhead = password.isEmpty() ? 0 : 12;
+            QVERIFY2(qsizetype(entries[0].compressedSize) - overhead <
+                         content.size() - boundaryMatches * 12 * 1024,
+                     "matches across chunk boundaries were not found");
+        }
+
+        QStringList unzipPassword = password.isEmpty()
+                                        ? QStringList()
+                                        : QStringList{QStringLiteral("-P"), QString::fromLatin1(password)};
+        QVERIFY(unzipTool(unzipPassword + QStringList{QStringLiteral("-tq"), archive}));
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    unzipPassword + QStringList{QStringLiteral("-p"), archive, QStringLiteral("m.bin")});
+        QVERIFY(unzip.waitForFinished(60000));
+        QCOMPARE(unzip.exitCode(), 0);
+        QVERIFY(unzip.readAllStandardOutput() == content);
+        QCOMPARE(pythonSha256(archive, QStringLiteral("m.bin"), password), sha256);
+    }
 }
 
 VELMORANT_TEST_MAIN(TestZipArchive)

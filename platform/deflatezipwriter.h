@@ -5,18 +5,19 @@
 #include <QList>
 #include <QString>
 
-// Writes a zip archive whose members are deflated and protected with the traditional PKWARE
-// encryption, laid out as the libarchive writer lays it out (data descriptor after each member,
-// extended-time and Unix-owner extra fields, UTF-8 flag for names that need it). Its cipher keeps
-// the key schedule's CRC in a table lookup per byte; libarchive calls into zlib twice per byte for
-// it, which costs more than the deflate itself. Archives that need zip64 (4 GiB and more) are not
-// written: fits() tells beforehand.
-class ZipCryptWriter {
+// Writes a zip archive whose members are deflated on all cores (ParallelDeflate), laid out as the
+// libarchive writer lays it out (data descriptor after each member, extended-time and Unix-owner
+// extra fields, UTF-8 flag on every name). With a passphrase, members are protected with the
+// traditional PKWARE encryption; its cipher keeps the key schedule's CRC in a table lookup per byte
+// (libarchive calls into zlib twice per byte for it). Archives that need zip64 (4 GiB and more) are
+// not written: fits() tells beforehand.
+class DeflateZipWriter {
 public:
-    ZipCryptWriter(QByteArray passphrase, int compressionLevel);
-    ~ZipCryptWriter();
-    ZipCryptWriter(const ZipCryptWriter&) = delete;
-    ZipCryptWriter& operator=(const ZipCryptWriter&) = delete;
+    // An empty passphrase writes members without encryption; level -1 is zlib's default (6).
+    DeflateZipWriter(QByteArray passphrase, int compressionLevel);
+    ~DeflateZipWriter();
+    DeflateZipWriter(const DeflateZipWriter&) = delete;
+    DeflateZipWriter& operator=(const DeflateZipWriter&) = delete;
 
     // Whether members of this many bytes in all fit an archive without zip64.
     static bool fits(qint64 contentBytes);

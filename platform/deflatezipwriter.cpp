@@ -1,4 +1,6 @@
-#include "platform/zipcryptwriter.h"
+#include "platform/deflatezipwriter.h"
+
+#include "platform/paralleldeflate.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -9,12 +11,13 @@
 namespace {
 
 constexpr qint64 kBlock = 1 << 20;
-constexpr quint16 kVersion = 20;                     // deflate
-constexpr quint16 kMadeBy = (3 << 8) | 20;           // Unix, 2.0
-constexpr quint16 kFlags = 0x0001 | 0x0008 | 0x0800; // encrypted, sizes after the data, UTF-8 name
+constexpr quint16 kVersion = 20;           // deflate
+constexpr quint16 kMadeBy = (3 << 8) | 20; // Unix, 2.0
+constexpr quint16 kEncrypted = 0x0001;
+constexpr quint16 kFlags = 0x0008 | 0x0800; // sizes after the data, UTF-8 name
 constexpr quint16 kDeflate = 8;
 constexpr quint32 kUnixFileMode = 0100644;
-constexpr int kHeaderBytes = 12;
+constexpr int kHeaderBytes = 12; // the encryption header
 
 void le16(QByteArray& out, quint16 v) {
     const char b[2] = {char(v & 0xff), char(v >> 8)};
@@ -83,22 +86,22 @@ private:
 
 } // namespace
 
-ZipCryptWriter::ZipCryptWriter(QByteArray passphrase, int compressionLevel)
+DeflateZipWriter::DeflateZipWriter(QByteArray passphrase, int compressionLevel)
     : m_passphrase(std::move(passphrase)), m_level(compressionLevel) {}
 
-ZipCryptWriter::~ZipCryptWriter() = default;
+DeflateZipWriter::~DeflateZipWriter() = default;
 
-bool ZipCryptWriter::fits(qint64 contentBytes) {
+bool DeflateZipWriter::fits(qint64 contentBytes) {
     // Deflate may grow data that does not shrink by a little; the margin covers that and the headers.
     return contentBytes >= 0 && contentBytes < 0xF0000000LL;
 }
 
-bool ZipCryptWriter::fail(const QString& what) {
+bool DeflateZipWriter::fail(const QString& what) {
     m_error = what;
     return false;
 }
 
-bool ZipCryptWriter::open(int fd) {
+bool DeflateZipWriter::open(int fd) {
     m_error.clear();
     if (!m_out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return fail(QStringLiteral("无法创建压缩文件"));
@@ -106,20 +109,20 @@ bool ZipCryptWriter::open(int fd) {
     return true;
 }
 
-bool ZipCryptWriter::flush() {
+bool DeflateZipWriter::flush() {
     if (!m_pending.isEmpty() && m_out.write(m_pending) != m_pending.size())
         return fail(QStringLiteral("无法写入压缩文件"));
     m_pending.clear();
     return true;
 }
 
-bool ZipCryptWriter::put(const QByteArray& bytes) {
+bool DeflateZipWriter::put(const QByteArray& bytes) {
     m_pending.append(bytes);
     m_written += bytes.size();
     return m_pending.size() < kBlock || flush();
 }
 
-bool ZipCryptWriter::addFile(const QString& sourcePath, const QString& memberName) {
+bool DeflateZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
     if (!m_out.isOpen())
         return fail(QStringLiteral("压缩文件未打开"));
     QFile in(sourcePath);
@@ -131,7 +134,8 @@ bool ZipCryptWriter::addFile(const QString& sourcePath, const QString& memberNam
 
     CentralEntry entry;
     entry.name = memberName.toUtf8();
-    entry.flags = kFlags;
+    const bool encrypted = !m_passphrase.isEmpty();
+    entry.flags = encrypted ? kFlags | kEncrypted : kFlags;
     const QDateTime modified = QFileInfo(sourcePath).lastModified();
     const QDate date = modified.date();
     const QTime time = modified.time();
@@ -159,55 +163,39 @@ bool ZipCryptWriter::addFile(const QString& sourcePath, const QString& memberNam
     // Random bytes, the last one the high byte of the time: with the sizes after the data, readers
     // check the password against it.
     Cipher cipher(m_passphrase);
-    QByteArray check(kHeaderBytes, Qt::Uninitialized);
-    for (int i = 0; i < kHeaderBytes - 1; ++i)
-        check[i] = char(QRandomGenerator::system()->bounded(256));
-    check[kHeaderBytes - 1] = char(entry.dosTime >> 8);
-    cipher.encrypt(check.data(), check.size());
-    header += check;
+    if (encrypted) {
+        QByteArray check(kHeaderBytes, Qt::Uninitialized);
+        for (int i = 0; i < kHeaderBytes - 1; ++i)
+            check[i] = char(QRandomGenerator::system()->bounded(256));
+        check[kHeaderBytes - 1] = char(entry.dosTime >> 8);
+        cipher.encrypt(check.data(), check.size());
+        header += check;
+    }
     if (!put(header))
         return false;
 
-    z_stream z{};
-    if (deflateInit2(&z, m_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return fail(QStringLiteral("无法压缩文件：") + sourcePath);
-    QByteArray input(int(kBlock), Qt::Uninitialized);
-    QByteArray output(int(kBlock), Qt::Uninitialized);
-    quint32 crc = crc32(0, nullptr, 0);
-    qint64 total = 0;
-    qint64 compressed = kHeaderBytes;
-    bool ok = true;
-    for (bool last = false; ok && !last;) {
-        const qint64 n = in.read(input.data(), kBlock);
-        if (n < 0) {
-            ok = fail(QStringLiteral("无法读取文件：") + sourcePath);
-            break;
+    ParallelDeflate deflater(m_level);
+    const bool deflated = deflater.run(in, [&](char* data, qint64 size) {
+        if (encrypted)
+            cipher.encrypt(data, size);
+        return put(QByteArray::fromRawData(data, qsizetype(size)));
+    });
+    if (!deflated) {
+        switch (deflater.failure()) {
+        case ParallelDeflate::Failure::Read:
+            return fail(QStringLiteral("无法读取文件：") + sourcePath);
+        case ParallelDeflate::Failure::Sink:
+            return false; // put() gave the reason
+        default:
+            return fail(QStringLiteral("无法压缩文件：") + sourcePath);
         }
-        last = n == 0;
-        total += n;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(input.constData()), uInt(n));
-        z.next_in = reinterpret_cast<Bytef*>(input.data());
-        z.avail_in = uInt(n);
-        do {
-            z.next_out = reinterpret_cast<Bytef*>(output.data());
-            z.avail_out = uInt(output.size());
-            if (deflate(&z, last ? Z_FINISH : Z_NO_FLUSH) == Z_STREAM_ERROR) {
-                ok = fail(QStringLiteral("无法压缩文件：") + sourcePath);
-                break;
-            }
-            const qint64 produced = output.size() - qint64(z.avail_out);
-            cipher.encrypt(output.data(), produced);
-            compressed += produced;
-            ok = put(QByteArray::fromRawData(output.constData(), int(produced)));
-        } while (ok && z.avail_out == 0);
     }
-    deflateEnd(&z);
-    if (!ok)
-        return false;
-    if (total != size)
+    if (deflater.inputBytes() != size)
         return fail(QStringLiteral("文件在压缩时被修改：") + sourcePath);
     if (!fits(m_written))
         return fail(QStringLiteral("文件过大，无法写入压缩文件：") + sourcePath);
+    const quint32 crc = deflater.crc();
+    const qint64 compressed = deflater.outputBytes() + (encrypted ? kHeaderBytes : 0);
     entry.crc = crc;
     entry.compressedSize = quint32(compressed);
 
@@ -220,7 +208,7 @@ bool ZipCryptWriter::addFile(const QString& sourcePath, const QString& memberNam
     return put(descriptor);
 }
 
-bool ZipCryptWriter::close() {
+bool DeflateZipWriter::close() {
     if (!m_out.isOpen())
         return fail(QStringLiteral("压缩文件未打开"));
     const quint32 directoryStart = quint32(m_written);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QIODevice>
+#include <QtGlobal>
+#include <functional>
+
+// Deflates one stream on several cores. The input is cut into chunks; each chunk is compressed on a
+// thread of its own with the 32 KiB before it as dictionary and ends on a byte boundary (sync flush),
+// the last one with the final block, so the pieces joined in order are one raw deflate stream that
+// any inflater reads. Only a few chunks are in memory at once; output reaches the sink in order.
+class ParallelDeflate {
+public:
+    static constexpr qint64 kChunkBytes = 128 * 1024;
+
+    // Takes the next piece of the compressed stream; may change the bytes in place (a cipher does).
+    using Sink = std::function<bool(char* data, qint64 size)>;
+    enum class Failure { None, Read, Compress, Sink };
+
+    // level as zlib takes it (-1: its default); threads <= 0: one per core.
+    explicit ParallelDeflate(int level, int threads = 0);
+
+    // Compresses everything the device yields until its end.
+    bool run(QIODevice& in, const Sink& sink);
+
+    Failure failure() const { return m_failure; }
+    quint32 crc() const { return m_crc; } // CRC-32 of the input
+    qint64 inputBytes() const { return m_inputBytes; }
+    qint64 outputBytes() const { return m_outputBytes; }
+
+private:
+    int m_level;
+    int m_threads;
+    Failure m_failure = Failure::None;
+    quint32 m_crc = 0;
+    qint64 m_inputBytes = 0;
+    qint64 m_outputBytes = 0;
+};
