@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QThread>
+#include <algorithm>
 #include <deque>
 #include <future>
 #include <zlib.h>

@@ -71,7 +71,8 @@ private:
 
 // Zips the folder's contents into archivePath. The archive is written into a new file beside the
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
-// under the chosen name.
+// under the chosen name. The archive is the one ZipWriter writes, deflated on all cores by the own
+// writer (DeflateZipWriter); contents that need zip64 go through ZipWriter itself.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 
