@@ -114,7 +114,7 @@ public:
     explicit TcxGridDBTableView(QWidget* parent = nullptr, const QString& name = {});
     int Tag = 0;
     // Text shown when the view has no rows.
-    QString noDataText = QStringLiteral("<No data to display>");
+    QString noDataText = QStringLiteral("<没有可显示的数据>");
     void applyStyle(qint32 headerColor, qint32 headerTextColor, qint32 selectionColor, qint32 previewColor);
     // Column auto width: the shown columns share the view's width in the proportions of the widths
     // they had when it was switched on (their design widths), whatever the view's width.

@@ -1,5 +1,7 @@
 #include "platform/dialogs.h"
 
+#include "platform/chinesefilecolumns.h"
+
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -8,6 +10,15 @@ namespace {
 std::unique_ptr<Dialogs>& current() {
     static std::unique_ptr<Dialogs> service;
     return service;
+}
+
+// The first chosen file, or empty when the dialog was cancelled. The dialog's own list (not a
+// desktop's native dialog, which speaks the desktop's language) shows kinds and times in Chinese.
+QString runFileDialog(QFileDialog& dialog) {
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QMessageBox::StandardButton toStandard(MsgResult r) {
@@ -83,15 +94,19 @@ MsgResult QtDialogs::message(QWidget* parent, const QString& text, const QString
 QString QtDialogs::openFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& folder) {
     // Filters show their labels only; a pattern that takes every case of an extension is long.
-    return QFileDialog::getOpenFileName(parent, title, folder, filter, nullptr,
-                                        QFileDialog::HideNameFilterDetails);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString QtDialogs::saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                 const QString& suggestedName) {
     // The program's save dialogs replace an existing file without asking.
-    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog dialog(parent, title, suggestedName, filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return runFileDialog(dialog);
 }
 
 MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, MsgIcon icon,

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -520,7 +521,11 @@ private Q_SLOTS:
         QVERIFY(!frm->pnledit_XMXX->isHidden());
         QVERIFY(frm->cxgrdbtblvw1->noDataText.isEmpty());
         QVERIFY(frm->cxgrdbtblvwGrid4DBTableView1->noDataText.isEmpty());
-        QVERIFY(!frm->cxgrdbtblvwGrid1DBTableView1->noDataText.isEmpty());
+        // The review-item grid keeps its default text, in the program's language.
+        const QString reviewNoData = frm->cxgrdbtblvwGrid1DBTableView1->noDataText;
+        QVERIFY(!reviewNoData.isEmpty());
+        QVERIFY2(!reviewNoData.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(reviewNoData));
     }
 };
 
