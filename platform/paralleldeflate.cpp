@@ -80,7 +80,8 @@ QByteArray windowBefore(const Piece& next) {
 } // namespace
 
 ParallelDeflate::ParallelDeflate(int level, int threads)
-    : m_level(level), m_threads(threads > 0 ? threads : qMax(1, QThread::idealThreadCount())) {}
+    : m_level(level), m_threads(threads > 0 ? threads : qBound(1, QThread::idealThreadCount(), kMaxThreads)) {
+}
 
 bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
     m_failure = Failure::None;

@@ -11,12 +11,15 @@
 class ParallelDeflate {
 public:
     static constexpr qint64 kChunkBytes = 128 * 1024;
+    // By default one thread per core, at most this many: beyond it the disk is the limit, and every
+    // chunk in flight holds memory.
+    static constexpr int kMaxThreads = 16;
 
     // Takes the next piece of the compressed stream; may change the bytes in place (a cipher does).
     using Sink = std::function<bool(char* data, qint64 size)>;
     enum class Failure { None, Read, Compress, Sink };
 
-    // level as zlib takes it (-1: its default); threads <= 0: one per core.
+    // level as zlib takes it (-1: its default); threads <= 0: one per core, up to kMaxThreads.
     explicit ParallelDeflate(int level, int threads = 0);
 
     // Compresses everything the device yields until its end.
