@@ -4,7 +4,6 @@
 #include "platform/apperror.h"
 #include "platform/filebeside.h"
 #include "platform/ziparchive.h"
-#include "platform/deflatezipwriter.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"
@@ -61,22 +60,14 @@ void zipBidPackage(const QString& packagePath, const QString& sskPath, const QSt
     FileBeside part(packagePath);
     if (!part.isOpen())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
-    const QString sskName = QFileInfo(sskPath).fileName();
-    if (DeflateZipWriter::fits(QFileInfo(sskPath).size() + QFileInfo(sigInfoPath).size())) {
-        // The same archive as libarchive writes, with a cipher several times faster.
-        DeflateZipWriter writer(bidPackagePassword(), kPackageCompressionLevel);
-        if (!writer.open(part.handle()) || !writer.addFile(sskPath, sskName) ||
-            !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
-            throw AppError(writer.errorString());
-    } else {
-        ZipArchive::ZipWriter::Options options;
-        options.compressionLevel = kPackageCompressionLevel;
-        options.passphrase = bidPackagePassword();
-        ZipArchive::ZipWriter writer(options);
-        if (!writer.open(part.path(), part.handle()) || !writer.addFile(sskPath, sskName) ||
-            !writer.addFile(sigInfoPath, kSigInfoName) || !writer.close())
-            throw AppError(writer.errorString());
-    }
+    ZipArchive::ZipWriter::Options options;
+    options.compressionLevel = kPackageCompressionLevel;
+    options.passphrase = bidPackagePassword();
+    QString error;
+    if (!ZipArchive::zipMembers(part.path(), part.handle(),
+                                {{sskPath, QFileInfo(sskPath).fileName()}, {sigInfoPath, kSigInfoName}},
+                                options, &error))
+        throw AppError(error);
     if (!part.commit())
         throw AppError(QStringLiteral("无法写入文件：") + packagePath);
 }

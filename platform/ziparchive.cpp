@@ -319,32 +319,11 @@ QStringList filesBelow(const QDir& root, const QString& excluded) {
     return files;
 }
 
-qint64 totalSize(const QDir& root, const QStringList& files) {
-    qint64 total = 0;
-    for (const QString& relative : files)
-        total += QFileInfo(root.filePath(relative)).size();
-    return total;
-}
-
-// The same archive as ZipWriter writes, deflated on all cores.
-bool zipFilesInParallel(const QDir& root, const QStringList& files, int fd, const ZipWriter::Options& options,
-                        QString* error) {
-    DeflateZipWriter writer(options.passphrase, options.compressionLevel);
-    bool ok = writer.open(fd);
-    for (qsizetype i = 0; ok && i < files.size(); ++i)
-        ok = writer.addFile(root.filePath(files[i]), files[i]);
-    if (!ok || !writer.close()) {
-        setError(error, writer.errorString());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 struct ZipWriter::Handle {
     archive* a = nullptr;
-    QString path; // the archive itself, never added to it
+    QString path; // the archive itself
     std::vector<char> buffer;
     ~Handle() {
         if (a)
@@ -450,16 +429,6 @@ bool ZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
     return true;
 }
 
-bool ZipWriter::addFolderContents(const QString& folder) {
-    const QDir root = folderRoot(folder);
-    if (!root.exists())
-        return fail(QStringLiteral("文件夹不存在：") + folder);
-    for (const QString& relative : filesBelow(root, m_handle ? m_handle->path : QString()))
-        if (!addFile(root.filePath(relative), relative))
-            return false;
-    return true;
-}
-
 bool ZipWriter::close() {
     if (!m_handle || !m_handle->a)
         return fail(QStringLiteral("压缩文件未打开"));
@@ -471,6 +440,28 @@ bool ZipWriter::close() {
     if (!markAllNamesUtf8(path))
         return fail(QStringLiteral("无法完成压缩文件：") + path);
     return true;
+}
+
+bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
+                const ZipWriter::Options& options, QString* error) {
+    qint64 content = 0;
+    for (const Member& m : members)
+        content += QFileInfo(m.source).size();
+    const auto written = [&](auto& writer, bool opened) {
+        bool ok = opened;
+        for (qsizetype i = 0; ok && i < members.size(); ++i)
+            ok = writer.addFile(members[i].source, members[i].name);
+        if (ok && writer.close())
+            return true;
+        setError(error, writer.errorString());
+        return false;
+    };
+    if (DeflateZipWriter::fits(content)) {
+        DeflateZipWriter writer(options.passphrase, options.compressionLevel);
+        return written(writer, writer.open(fd));
+    }
+    ZipWriter writer(options); // zip64 needed: libarchive writes it
+    return written(writer, writer.open(archivePath, fd));
 }
 
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error,
@@ -485,18 +476,11 @@ bool zipFolder(const QString& folder, const QString& archivePath, QString* error
         setError(error, QStringLiteral("文件夹不存在：") + folder);
         return false;
     }
-    const QStringList files = filesBelow(root, QFileInfo(part.path()).absoluteFilePath());
-    if (DeflateZipWriter::fits(totalSize(root, files))) {
-        if (!zipFilesInParallel(root, files, part.handle(), options, error))
-            return false;
-    } else { // zip64 needed: libarchive writes it
-        ZipWriter writer(options);
-        if (!writer.open(part.path(), part.handle()) || !writer.addFolderContents(folder) ||
-            !writer.close()) {
-            setError(error, writer.errorString());
-            return false;
-        }
-    }
+    QList<Member> members;
+    for (const QString& relative : filesBelow(root, QFileInfo(part.path()).absoluteFilePath()))
+        members.append({root.filePath(relative), relative});
+    if (!zipMembers(part.path(), part.handle(), members, options, error))
+        return false;
     if (!part.commit()) {
         setError(error, QStringLiteral("无法写入文件：") + archivePath);
         return false;

@@ -52,9 +52,6 @@ public:
     bool open(const QString& archivePath, int fd);
     // Adds one file under the given member name ('/' separators).
     bool addFile(const QString& sourcePath, const QString& memberName);
-    // Adds every file below the folder, in all sub-folders, named by its path relative to the folder.
-    // Folders get no entries of their own.
-    bool addFolderContents(const QString& folder);
     // Writes the central directory and closes the file.
     bool close();
 
@@ -69,10 +66,21 @@ private:
     QString m_error;
 };
 
+// A file to put into an archive under a member name ('/' separators).
+struct Member {
+    QString source;
+    QString name;
+};
+
+// Writes the members into a file already open for writing (fd stays open; archivePath names it). The
+// archive is the one ZipWriter writes, deflated on all cores by the own writer (DeflateZipWriter);
+// contents that need zip64 go through ZipWriter itself.
+bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
+                const ZipWriter::Options& options, QString* error);
+
 // Zips the folder's contents into archivePath. The archive is written into a new file beside the
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
-// under the chosen name. The archive is the one ZipWriter writes, deflated on all cores by the own
-// writer (DeflateZipWriter); contents that need zip64 go through ZipWriter itself.
+// under the chosen name. The members are written by zipMembers.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 
