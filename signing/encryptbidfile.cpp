@@ -140,9 +140,13 @@ bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QStrin
     const QString bdbh = DM->GetBDBH();
     const QString bdname = DM->GetBDName();
     if (!sOrgName.isEmpty() && !bdbh.isEmpty()) {
-        // The archive must carry the database rows with the new name; neither step is reported.
-        DM->ChangeTBFileName(bidDocumentName(sOrgName, bdbh));
-        copyStagingDatabaseToProject();
+        // The archive must carry the database rows with the new name: a rename whose rows could not
+        // be stored (file and rows then keep the old name), or rows that do not reach the project's
+        // copy, end the sequence.
+        if (!DM->ChangeTBFileName(bidDocumentName(sOrgName, bdbh)) || !copyStagingDatabaseToProject()) {
+            sMsg = QStringLiteral("投标文件重命名失败");
+            return false;
+        }
     }
 
     QString error;

@@ -5,13 +5,15 @@
 #include "platform/programfolder.h"
 #include "store/dailylog.h"
 #include "store/filekinds.h"
-#include "store/storedfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -197,38 +199,84 @@ QString TDM::GetBDName() {
     return tenderInfo(QStringLiteral("bdname"));
 }
 
-void TDM::ChangeTBFileName(const QString& sTBFileName) {
-    const std::optional<StoredFileRow> stored = StoredFiles::bidDocument(*this, sCurPrjName);
-    if (!stored)
-        return;
-    const QString fileName = stored->fileName;
-    const QString filePath = stored->filePath;
+bool TDM::ChangeTBFileName(const QString& sTBFileName) {
+    const QString select = QStringLiteral("select FileName,FilePath from tFile where FileZTType=? and "
+                                          "FileType=? and PrjName=?");
+    const SqlParams selectValues{FileSide::Bid, FileKind::BidDocument, sCurPrjName};
+    if (!RunSQL(select, selectValues)) {
+        WriteLog(describeStatement(select, selectValues));
+        return false;
+    }
+    if (qryrun.eof())
+        return true;
+    const QString fileName = qryrun.asText(QStringLiteral("FileName"));
+    const QString filePath = qryrun.asText(QStringLiteral("FilePath"));
     if (sTBFileName.trimmed() == fileName.trimmed())
-        return;
+        return true;
     // The new name may come from a server's reply: it must stay a bare name in the bid's folder.
     if (sTBFileName.contains(QLatin1Char('/')) || sTBFileName.contains(QLatin1Char('\\')) ||
         sTBFileName.trimmed() == QStringLiteral("..") || sTBFileName.trimmed() == QStringLiteral("."))
-        return;
+        return true;
     // Only the file-name part of the stored path changes: the folders stay, whatever their names.
     const qsizetype folderEnd =
         std::max(filePath.lastIndexOf(QLatin1Char('\\')), filePath.lastIndexOf(QLatin1Char('/'))) + 1;
     if (fileName.isEmpty() || filePath.mid(folderEnd) != fileName)
-        return;
+        return true;
     const QString newPath = filePath.left(folderEnd) + sTBFileName;
     const QString oldFull = ProgramFolder::file(filePath);
     const QString newFull = ProgramFolder::file(newPath);
     if (!QFileInfo::exists(oldFull))
-        return;
+        return true;
     // A file that already bears the new name (an attachment) is never replaced: the bid document then
     // keeps its name.
     if (QFileInfo::exists(newFull) || QFileInfo(newFull).isSymLink())
-        return;
-    if (!QFile::rename(oldFull, newFull))
-        return;
-    std::ignore =
-        ExcSQL(QStringLiteral(
-                   "update tFile set FileName=?,FilePath=? where FileZTType=? and FileType=? and PrjName=?"),
-               {sTBFileName, newPath, FileSide::Bid, FileKind::BidDocument, sCurPrjName});
-    std::ignore = ExcSQLPack(QStringLiteral("update tFile set FileName=?,FilePath=? where FileType=?"),
-                             {sTBFileName, newPath, FileKind::BidDocument});
+        return true;
+    return renameBidDocument(oldFull, newFull, sTBFileName, newPath);
+}
+
+bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, const QString& newName,
+                            const QString& newPath) {
+    SQLite::Database* base = baseDb();
+    SQLite::Database* pack = packDb();
+    if (!base || !pack)
+        return false;
+    // The staging database joins the working database's connection, so that one transaction holds
+    // the rows of both: they change together or not at all.
+    if (!ExcSQL(QStringLiteral("attach database ? as staging"),
+                {QFile::decodeName(QByteArray::fromStdString(pack->getFilename()))}))
+        return false;
+    const auto detach = qScopeGuard([this] {
+        std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {}); // after the transaction
+    });
+    std::optional<SQLite::Transaction> transaction;
+    try {
+        transaction.emplace(*base);
+    } catch (const SQLite::Exception&) {
+        WriteLog(QStringLiteral("begin transaction"));
+        return false;
+    }
+    // A failed update is logged with its statement; leaving here rolls both back.
+    if (!ExcSQL(QStringLiteral(
+                    "update tFile set FileName=?,FilePath=? where FileZTType=? and FileType=? and PrjName=?"),
+                {newName, newPath, FileSide::Bid, FileKind::BidDocument, sCurPrjName}) ||
+        !ExcSQL(QStringLiteral("update staging.tFile set FileName=?,FilePath=? where FileType=?"),
+                {newName, newPath, FileKind::BidDocument}))
+        return false;
+    if (!QFile::rename(oldFull, newFull)) {
+        WriteLog(QStringLiteral("无法将“") + oldFull + QStringLiteral("”改名为“") + newFull +
+                 QStringLiteral("”"));
+        return false;
+    }
+    try {
+        transaction->commit();
+    } catch (const SQLite::Exception&) {
+        // The rows keep the old name: so does the file.
+        const bool movedBack = QFile::rename(newFull, oldFull);
+        WriteLog(QStringLiteral("commit"));
+        if (!movedBack)
+            WriteLog(QStringLiteral("无法将“") + newFull + QStringLiteral("”改回“") + oldFull +
+                     QStringLiteral("”"));
+        return false;
+    }
+    return true;
 }

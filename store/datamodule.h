@@ -37,7 +37,10 @@ public:
     [[nodiscard]] int InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg);
     [[nodiscard]] QString GetBDBH();
     [[nodiscard]] QString GetBDName();
-    void ChangeTBFileName(const QString& sTBFileName);
+    // Renames the open project's bid document on disk and in both databases. Nothing to rename (no
+    // bid document, the same name, a name taken or no bare name) is no failure. False when the row
+    // cannot be read or the rows or the file cannot be changed: file and rows then keep the old name.
+    [[nodiscard]] bool ChangeTBFileName(const QString& sTBFileName);
     [[nodiscard]] int ConnectExportDB(const QString& sDBDir);
     void DisConnectExportDB();
 
@@ -65,6 +68,9 @@ public:
 
 private:
     bool exec(SQLite::Database* db, const QString& sql, const SqlParams& params);
+    // The rows of both databases and the file, changed together.
+    bool renameBidDocument(const QString& oldFull, const QString& newFull, const QString& newName,
+                           const QString& newPath);
     // The open project's tender value of this node; empty when it has none.
     QString tenderInfo(const QString& nodeName);
 

@@ -11,6 +11,7 @@
 #include "tests/support/whenshown.h"
 
 #include <QLabel>
+#include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
 
 using namespace BidFixture;
@@ -172,6 +173,10 @@ private Q_SLOTS:
                                        << "获取身份信息失败";
         QTest::newRow("agent fails") << "agent"
                                      << "0  ";
+        QTest::newRow("bid document not renamed") << "rename"
+                                                  << "投标文件重命名失败";
+        QTest::newRow("renamed rows not copied to the project") << "copy"
+                                                                << "投标文件重命名失败";
     }
     void failuresGiveTheirText() {
         QFETCH(QString, fault);
@@ -198,8 +203,19 @@ private Q_SLOTS:
                 window->reject();
             });
         }
-        if (fault == "agent")
+        if (fault == "agent" || fault == "rename" || fault == "copy")
             pollOnceShown();
+        if (fault == "copy") {
+            const QString copy =
+                QStringLiteral("Project/") + kProject + QStringLiteral("/TBFile/Data/STZBPack.db");
+            QVERIFY(QFile::remove(m_program->file(copy)));
+            m_program->writeFile(copy + QStringLiteral("/占位"), "a folder, not a file");
+        }
+        if (fault == "rename")
+            SQLite::Database(m_program->file(QStringLiteral("DB/SSTBPack.db")).toStdString(),
+                             SQLite::OPEN_READWRITE)
+                .exec(
+                    "create trigger refuse before update on tFile begin select raise(abort, 'refused'); end");
         if (fault == "agent")
             m_services.agent->setOverride([](const httplib::Request&, httplib::Response& response) {
                 response.status = 500;
@@ -214,6 +230,14 @@ private Q_SLOTS:
             QVERIFY(m_services.platform->requests().isEmpty());
         if (fault != "agent")
             QVERIFY(!QFileInfo::exists(ssg())); // nothing archived before the login
+        if (fault == "rename") {
+            // The bid document keeps its name on disk and in the rows, and nothing went to the agent.
+            QVERIFY(QFileInfo::exists(m_program->file(bidStoredPath(kProject))));
+            QCOMPARE(dbRows(m_program->file(QStringLiteral("DB/SSTBBase.db")),
+                            QStringLiteral("select FileName from tFile where FileType=4")),
+                     QList<QStringList>{{kBidFileName}});
+            QVERIFY(m_services.agent->requests().isEmpty());
+        }
         if (fault == "closed") {
             // Token and task, and no poll once the window is closed.
             QVERIFY(requestsAtClose >= 2);

@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
 
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
 #include <functional>
+#include <tuple>
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(DM->ExcSQL(insert, {sCurPrjName, QStringLiteral("投标文件_标准.pdf"), oldStored}));
         QVERIFY(DM->ExcSQLPack(insert, {QString(), QStringLiteral("投标文件_标准.pdf"), oldStored}));
 
-        DM->ChangeTBFileName(newName);
+        QVERIFY(DM->ChangeTBFileName(newName)); // nothing to rename is no failure
 
         const QString stored = folder + expectedName;
         DM->qryrun.close();
@@ -311,6 +313,72 @@ private Q_SLOTS:
         }
         QCOMPARE(QDir(fx.file("Project")).entryList(QDir::Files), QStringList());
         QVERIFY(!QFile::exists(fx.file("Project/escape.pdf")));
+    }
+
+    // A rename whose rows cannot be stored leaves the file, the working database and the staging
+    // database as they were, and says so; a failed log write no longer follows a move.
+    void failedRenameLeavesFileAndRows_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("working database locked") << "locked";
+        QTest::newRow("working database update refused") << "working";
+        QTest::newRow("staging database update refused") << "staging";
+        QTest::newRow("commit blocked by a reader") << "commit";
+        QTest::newRow("log cannot be written") << "log";
+    }
+    void failedRenameLeavesFileAndRows() {
+        QFETCH(QString, fault);
+        ProgramFixture fx;
+        sCurPrjName = QStringLiteral("项目'一");
+        const QString folder = QStringLiteral("Project\\项目'一\\TBFile\\File\\");
+        const QString oldStored = folder + QStringLiteral("投标文件_标准.pdf");
+        fx.writeFile(oldStored, "%PDF-1.4 old");
+        const QString insert = QStringLiteral(
+            "insert into tFile(PrjName, FileZTType, FileName, FileType, FilePath) values(?, 1, ?, 4, ?)");
+        QVERIFY(DM->ExcSQL(insert, {sCurPrjName, QStringLiteral("投标文件_标准.pdf"), oldStored}));
+        QVERIFY(DM->ExcSQLPack(insert, {QString(), QStringLiteral("投标文件_标准.pdf"), oldStored}));
+        const QString base = fx.file("DB/SSTBBase.db");
+        const QString pack = fx.file("DB/SSTBPack.db");
+        const auto rows = [&] {
+            return dbRows(base, QStringLiteral("select FileName,FilePath from tFile")) +
+                   dbRows(pack, QStringLiteral("select FileName,FilePath from tFile"));
+        };
+        const QList<QStringList> before = rows();
+
+        // Another program holds the database, or a trigger refuses the update.
+        DM->baseDb()->setBusyTimeout(100);
+        SQLite::Database other((fault == "staging" ? pack : base).toStdString(), SQLite::OPEN_READWRITE);
+        if (fault == "locked")
+            other.exec("begin exclusive");
+        if (fault == "working" || fault == "staging" || fault == "log")
+            other.exec(
+                "create trigger refuse before update on tFile begin select raise(abort, 'refused'); end");
+        if (fault == "commit") {
+            other.exec("begin");
+            QCOMPARE(other.execAndGet("select count(*) from tFile").getInt(), 1); // holds its read lock
+        }
+        if (fault == "log") {
+            QDir(fx.file("Log")).removeRecursively();
+            fx.writeFile("Log", "a file where the folder belongs");
+            QVERIFY_THROWS_EXCEPTION(AppError,
+                                     std::ignore = DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
+        } else {
+            QVERIFY(!DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
+        }
+        if (fault == "locked" || fault == "commit")
+            other.exec("rollback");
+
+        QCOMPARE(rows(), before);
+        QCOMPARE(QDir(fx.file(QStringLiteral("Project/项目'一/TBFile/File"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("投标文件_标准.pdf")});
+        if (fault == "working" || fault == "staging")
+            QVERIFY(fx.todaysLog().contains(QStringLiteral("update ")));
+        // The next rename, with nothing in its way, goes through.
+        if (fault != "log") {
+            other.exec("drop trigger if exists refuse");
+            QVERIFY(DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
+            QCOMPARE(rows(), (QList<QStringList>{{"某公司.pdf", folder + QStringLiteral("某公司.pdf")},
+                                                 {"某公司.pdf", folder + QStringLiteral("某公司.pdf")}}));
+        }
     }
 
     void writeLogCreatesItsFolderAndReportsWhenItCannotWrite() {
