@@ -4,12 +4,30 @@
 #include "platform/filecopy.h"
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/projectdelete.h"
 #include "store/sqlstatements.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
+#include <tuple>
+
+namespace {
+
+// Reads into the statement query; the read's own message (the database file and the cause) when it
+// fails, empty when it succeeded.
+QString readRows(const QString& sql, const SqlParams& params) {
+    try {
+        DM->qryrun.open(sql, params);
+    } catch (const DataReadError& e) {
+        return e.messageFor(QFileInfo(e.file()).fileName());
+    }
+    return {};
+}
+
+} // namespace
 
 QString refillStaging(const QString& project, const StagingContent& content) {
     if (!DM->packDb())
@@ -17,11 +35,14 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     SQLite::Transaction transaction(*DM->packDb());
     for (const char* table : {"tFile", "tPrjBaseInfo", "tPrjSourceInfo", "tPassReview", "tScoringReview",
                               "tOpenBidSet", "tZBSourceInfo"})
-        (void)DM->ExcSQLPack(QStringLiteral("delete from ") +
-                             QLatin1String(table)); // whatever becomes of each
+        std::ignore =
+            DM->ExcSQLPack(QStringLiteral("delete from ") + QLatin1String(table)); // whatever becomes of each
 
-    if (!DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {project}) ||
-        DM->qryrun.eof()) {
+    // A table that cannot be read fails the refill: rows missing from it would travel as "no rows".
+    QString failure = readRows(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {project});
+    if (!failure.isEmpty())
+        return failure;
+    if (DM->qryrun.eof()) {
         transaction.commit();
         return QStringLiteral("未查询到项目信息");
     }
@@ -31,8 +52,9 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     for (const StagedRows& staged : content.tables) {
         SqlParams params{project};
         params.insert(params.end(), staged.selectValues.begin(), staged.selectValues.end());
-        if (!DM->RunSQL(staged.select, params))
-            continue; // a failed select counts as one without rows
+        failure = readRows(staged.select, params);
+        if (!failure.isEmpty())
+            return failure;
         const QString sql = insertStatement(staged.table, staged.columns);
         for (; !DM->qryrun.eof(); DM->qryrun.next())
             inserts.push_back({sql, rowValues(DM->qryrun, staged.columns, staged.numbers)});

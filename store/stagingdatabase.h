@@ -24,10 +24,11 @@ struct StagingContent {
     QList<StagedRows> tables;   // in the order written
 };
 
-// Empties the staging database and fills it with the project's rows, all or nothing: a failed insert
-// leaves the staging database as it was. Without the project's row the staging database is left
-// empty. Returns an empty text, "未查询到项目信息" or "复制投标文件数据错误"; throws AppError when the
-// staging database is not connected.
+// Empties the staging database and fills it with the project's rows, all or nothing: a failed read or
+// insert leaves the staging database as it was. Without the project's row the staging database is
+// left empty. Returns an empty text, the failed read's message (naming the database file and the
+// cause), "未查询到项目信息" or "复制投标文件数据错误"; throws AppError when the staging database is
+// not connected.
 QString refillStaging(const QString& project, const StagingContent& content);
 
 // Copies the staging database to "STZBPack.db" in the project's TBFile\Data folder, making the folder.

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +158,8 @@ private Q_SLOTS:
     void exportRefusalsAndCancel();
     void failedExportKeepsStagingAndFile_data();
     void failedExportKeepsStagingAndFile();
+    void unreadableTableFailsTheExport_data();
+    void unreadableTableFailsTheExport();
     void exportFileFailures_data();
     void exportFileFailures();
     void exportThenImportGivesSameProject();
@@ -169,6 +172,7 @@ private Q_SLOTS:
     void importTakesOnlyTheNamedProjectRow();
     void failedProjectFolderUndoesImport_data();
     void failedProjectFolderUndoesImport();
+    void folderThatCannotBePutInPlaceUndoesImport();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void unreadableProjectDatabaseReachesErrorReport();
 
@@ -290,6 +294,55 @@ void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), rowGone ? QList<QStringList>{} : staged);
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/坏项目/TBFile/Data/STZBPack.db"))));
+}
+
+// A table of the project that cannot be read (another program holds the database, or the table is
+// gone) fails the export with the read's own message: the staging rows of the previous export stay,
+// and no project file or copy of the rows is written.
+void TestProjectTransfer::unreadableTableFailsTheExport_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("database locked") << ""
+                                     << "数据读取错误（database is locked）";
+    QTest::newRow("bid-opening values") << "tOpenBidSet"
+                                        << "文件中缺少所需的数据表或字段（no such table: tOpenBidSet）";
+    QTest::newRow("file list") << "tFile"
+                               << "文件中缺少所需的数据表或字段（no such table: tFile）";
+    QTest::newRow("tender values, read last")
+        << "tZBSourceInfo"
+        << "文件中缺少所需的数据表或字段（no such table: tZBSourceInfo）";
+}
+
+void TestProjectTransfer::unreadableTableFailsTheExport() {
+    QFETCH(QString, table);
+    QFETCH(QString, cause);
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("先导出"), m_package);
+    makeProject(fx, QStringLiteral("读不出"), m_package);
+    exportThroughList(QStringLiteral("先导出"), m_dir.filePath(QStringLiteral("先导出.bxFile")));
+    const QList<QStringList> staged = stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db")));
+
+    scriptedDialogs().clear();
+    TfrmPrjInfo w;
+    w.show();
+    selectName(w, QStringLiteral("读不出"));
+    DM->baseDb()->setBusyTimeout(100);
+    SQLite::Database other(fx.file(QStringLiteral("DB/SSTBBase.db")).toStdString(), SQLite::OPEN_READWRITE);
+    if (table.isEmpty())
+        other.exec("begin exclusive");
+    else
+        other.exec(QStringLiteral("alter table %1 rename to %1_gone").arg(table).toStdString());
+    const QString file = m_dir.filePath(QStringLiteral("读不出.bxFile"));
+    scriptedDialogs().setNextFileName(file);
+    click(w.btnDC);
+    if (table.isEmpty())
+        other.exec("rollback");
+    QCOMPARE(scriptedDialogs().texts(),
+             QStringList{QStringLiteral("导出投标项目失败[读取文件“SSTBBase.db”失败：") + cause +
+                         QStringLiteral("]")});
+    QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), staged);
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/读不出/TBFile/Data/STZBPack.db"))));
 }
 
 // The rows are staged, but the project's copy of them or the project file cannot be written.
@@ -571,6 +624,30 @@ void TestProjectTransfer::failedProjectFolderUndoesImport() {
     QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("挡住的项目")).isEmpty());
     QCOMPARE(filesBelow(fx.path()), filesBefore);
     QCOMPARE(readTestFile(fx.file(blocker)), QByteArray("not a folder"));
+    QVERIFY(!importFolderLeft(fx));
+}
+
+// The new project folder cannot be moved into its place (here "Project" leads to another file
+// system): its rows are not committed and the import fails.
+void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
+    ProgramFixture fx;
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/velmorant-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!elsewhere.isValid() || ::stat(QFile::encodeName(fx.path()).constData(), &here) != 0 ||
+        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+        QSKIP("needs a second file system at /dev/shm");
+    makeProject(fx, QStringLiteral("别的项目"), m_package);
+    QDir(fx.file(QStringLiteral("Project"))).removeRecursively();
+    QVERIFY(QFile::link(elsewhere.path(), fx.file(QStringLiteral("Project"))));
+    const QString file = m_dir.filePath(QStringLiteral("别处.bxFile"));
+    ProjectFile::sample(QStringLiteral("别处的项目")).write(file);
+    const int rowsBefore = totalRows(fx);
+
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件失败")});
+    QCOMPARE(totalRows(fx), rowsBefore);
+    QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("别处的项目")).isEmpty());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!importFolderLeft(fx));
 }
 
