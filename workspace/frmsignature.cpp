@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <tuple>
 
 TfrmSignature* frmSignature = nullptr;
 
@@ -153,8 +154,10 @@ void TfrmSignature::btn3Click() {
     }
     if (pages.isEmpty())
         return;
-    ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
-                             MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, pages);
+    // The list is loaded again whether or not the item was found: it shows what is stored.
+    std::ignore =
+        ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
+                                 MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, pages);
     LoadSigList();
 }
 
@@ -164,8 +167,9 @@ void TfrmSignature::btn2Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0 || !ReviewItems::isLinked(MemTableEhMTFile->text(row, QStringLiteral("Location"))))
         return;
-    ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
-                             MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, QString());
+    std::ignore =
+        ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
+                                 MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, QString());
     LoadSigList();
 }
 

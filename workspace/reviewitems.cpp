@@ -119,10 +119,8 @@ bool isLinked(const QString& location) {
     return !trimBlanksAndControls(location).isEmpty();
 }
 
-Table setLocation(const QString& listElement, const QString& listType, const QString& project,
+Table setLocation(const QString& element, const QString& type, const QString& project,
                   const QString& location) {
-    const QString element = trimBlanksAndControls(listElement);
-    const QString type = trimBlanksAndControls(listType);
     const Table table = findItem(element, type, project);
     if (table == Table::Pass)
         std::ignore = DM->ExcSQL(

@@ -59,9 +59,9 @@ Table findItem(const QString& element, const QString& type, const QString& proje
 
 // Sets the Location of every row of the item's table that matches element, type and project; a
 // failing update is logged by the data module. Returns the table the item was found in. Element and
-// type are taken as the list shows them: blanks and control characters around them are dropped by
-// the program's one trim rule, any other character (a full-width or no-break space) stays.
-Table setLocation(const QString& element, const QString& type, const QString& project,
-                  const QString& location);
+// type are the texts as stored, as the list shows them: blanks, line breaks or other spaces around
+// them are part of the item's texts and are matched as they are.
+[[nodiscard]] Table setLocation(const QString& element, const QString& type, const QString& project,
+                                const QString& location);
 
 } // namespace ReviewItems

@@ -116,15 +116,18 @@ private Q_SLOTS:
         QCOMPARE(ReviewItems::splitPages(location), pages);
     }
 
-    // Link and unlink find an item whose texts end in a full-width or a no-break space: only blanks
-    // and control characters are trimmed, as everywhere in the program.
-    void itemEndingInAnUnusualSpaceLinksAndUnlinks_data() {
+    // Link and unlink find an item by its texts as stored, whatever blanks, line breaks or other
+    // spaces stand around them (texts pasted from spreadsheets often end in a line break).
+    void itemWithSpacesAroundItsTextsLinksAndUnlinks_data() {
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("type");
         QTest::newRow("full-width space") << QStringLiteral("投标保证金\u3000") << QStringLiteral("商务");
         QTest::newRow("no-break space") << QStringLiteral("投标保证金\u00a0") << QStringLiteral("商务\u00a0");
+        QTest::newRow("trailing blank") << QStringLiteral("资格证明 ") << QStringLiteral("商务");
+        QTest::newRow("line break") << QStringLiteral("资格证明\r\n") << QStringLiteral("商务\n");
+        QTest::newRow("leading tab") << QStringLiteral("\t资格证明") << QStringLiteral(" 商务");
     }
-    void itemEndingInAnUnusualSpaceLinksAndUnlinks() {
+    void itemWithSpacesAroundItsTextsLinksAndUnlinks() {
         QFETCH(QString, element);
         QFETCH(QString, type);
         ReviewFixture::addItem(QStringLiteral("tScoringReview"), type, element, QString());
@@ -258,6 +261,23 @@ private Q_SLOTS:
         QCOMPARE(frm->focusWidget(), frm->btn8);
         QVERIFY(scriptedDialogs().shown.isEmpty());
         QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+    }
+
+    // A document that shows no page (the viewer reports page 0): "关联" changes nothing, says
+    // nothing and leaves the focus where it was.
+    void linkWithoutShownPageChangesNothing() {
+        TfrmMain* frm = showSection();
+        select(Authorisation);
+        ISPDocument* doc = frm->SPApplication2->ActiveDocument();
+        doc->release();
+        QCOMPARE(doc->CurrentPage(), 0);
+        frm->btn7->setFocus();
+        frm->btn8->click();
+        QCOMPARE(fixture->storedLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+        QCOMPARE(gridLocations(), QStringList({"12,32,84", "", "3,5", "40"}));
+        QCOMPARE(frm->focusWidget(), frm->btn7);
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        doc->load(fixture->bidFile());
     }
 
     // With the bid row but no file the items show; link needs a shown page and changes nothing.
