@@ -140,9 +140,12 @@ void TfrmPrjInfo::showEvent(QShowEvent* event) {
         return;
     }
     // After a failed start-up the list still runs its showing code, then closes as cancelled once its
-    // modal loop runs. The close is queued only after that code and its message boxes are done: a box
-    // runs its own event loop, and a close handled there comes before the modal loop it must end.
-    guarded([this] { FormShow(); })();
+    // modal loop runs. Its list query then finds no database: the data module's messages have said
+    // why the program ends, so that failure is not reported again. The close is queued after that code.
+    try {
+        FormShow();
+    } catch (const std::exception&) {
+    }
     QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
 }
 

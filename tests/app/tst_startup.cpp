@@ -108,7 +108,7 @@ private Q_SLOTS:
     }
 
     // Each message box runs its own event loop; whatever database is missing or damaged, the program
-    // ends after the last message and frees the single-instance lock.
+    // shows the data module's messages, ends after the last one and frees the single-instance lock.
     void failedStartUpEndsAfterTheLastMessage_data() {
         QTest::addColumn<QStringList>("missing");
         QTest::addColumn<QStringList>("damaged");
@@ -137,10 +137,8 @@ private Q_SLOTS:
             fx.writeFile(f, QByteArray(4096, 'x'));
 
         QVERIFY(runEnds(5000));
-        // The data module's messages come first; the list may then report its failed query.
-        const QStringList shown = scriptedDialogs().texts();
-        QCOMPARE(shown.mid(0, messages.size()), messages);
-        QVERIFY(shown.size() <= messages.size() + 1);
+        // The data module's messages alone: the list that still runs its showing code adds none.
+        QCOMPARE(scriptedDialogs().texts(), messages);
         QVERIFY(frmMain == nullptr);
         SingleInstance next(executableName());
         QVERIFY(next.acquired());
