@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,6 +137,15 @@ void TscGPEdit::leaveEvent(QEvent* event) {
 
 TscGPMemo::TscGPMemo(QWidget* parent, const QString& name) : QPlainTextEdit(parent) {
     setObjectName(name);
+}
+
+QString TscGPMemo::Text() const {
+    // The raw text keeps every character the bidder typed; only the paragraph and line separators
+    // of the document become CR LF.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
 }
 
 void TscGPMemo::applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor) {

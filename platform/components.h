@@ -97,6 +97,8 @@ class TscGPMemo : public QPlainTextEdit {
 public:
     explicit TscGPMemo(QWidget* parent = nullptr, const QString& name = {});
     int Tag = 0;
+    // The memo's whole text as entered, its lines separated by CR LF.
+    QString Text() const;
     void applyStyle(qint32 color, int cornerRadius, qint32 frameActiveColor);
     // Fill colour of both scroll bars; it stays through every later style change (the style pass
     // restyles the memo after the form gave it this colour).

@@ -111,7 +111,7 @@ void TfrmMain::btn11Click() {
         if (dialog.exec() == QDialog::Accepted) {
             if (!BidAttachments::add(sCurPrjName, dialog.edtFilePath->text(), dialog.edtFileName->text(),
                                      dialog.cbbFileType->currentIndex() + FileKind::BidAttachment,
-                                     dialog.mmoBZ->toPlainText()))
+                                     dialog.mmoBZ->Text()))
                 showInfo(this, QStringLiteral("文件保存失败，未能新增文件"));
             LoadTBFJList();
         }

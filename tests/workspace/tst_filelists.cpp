@@ -153,17 +153,25 @@ private Q_SLOTS:
     }
 
     // The proposed name, a typed name and a remark: the file is copied into the bid folder and listed.
+    // The remark is stored as the memo holds it, its lines separated by CR LF.
     void addAttachment_data() {
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("stored");
         QTest::newRow("proposed name") << ""
+                                       << ""
                                        << "";
         QTest::newRow("typed name and remark") << "营业执照 副本.pdf"
-                                               << "第一行\n第二行";
+                                               << "第一行\n第二行"
+                                               << "第一行\r\n第二行";
+        QTest::newRow("remark ending in an empty line") << ""
+                                                        << " 有效期至2027年\n\n"
+                                                        << " 有效期至2027年\r\n\r\n";
     }
     void addAttachment() {
         QFETCH(QString, typedName);
         QFETCH(QString, remark);
+        QFETCH(QString, stored);
         const QString source = outsideFile(QStringLiteral("执照.pdf"), "licence copy");
         const QString name = typedName.isEmpty() ? QStringLiteral("执照.pdf") : typedName;
         bool styled = false;
@@ -181,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(!frmAddFile);
         QVERIFY(scriptedDialogs().shown.isEmpty());
         QCOMPARE(attachmentRows(), (QList<QStringList>{{"资质.pdf", "5", kTB + "资质.pdf", "证书"},
-                                                       {name, "5", kTB + name, remark}}));
+                                                       {name, "5", kTB + name, stored}}));
         QCOMPARE(readTestFile(fixture->file(kTB + name)), QByteArray("licence copy"));
         QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")),
                  (QStringList{"资质.pdf", name}));
