@@ -1,6 +1,7 @@
 #include "platform/spapplication.h"
 
 #include "platform/apperror.h"
+#include "platform/guarded.h"
 #include "platform/sealengine.h"
 #include "platform/sealpdfview.h"
 #include "platform/spaddin.h"
@@ -47,10 +48,10 @@ TSPApplication::TSPApplication(QWidget* parent, const QString& name) : QWidget(p
     layout->addWidget(m_toolbar);
     layout->addWidget(m_view, 1);
 
-    connect(m_view, &SealPdfView::sealRequested, this, [this](int pageIndex, QPointF centre) {
-        m_view->setSealToolArmed(false);
-        placeSeal(pageIndex + 1, centre);
-    });
+    connect(m_view, &SealPdfView::sealRequested, this, guarded([this](int pageIndex, QPointF centre) {
+                m_view->setSealToolArmed(false);
+                placeSeal(pageIndex + 1, centre);
+            }));
     connect(m_view, &SealPdfView::pageFlipRequested, this, &TSPApplication::flipPage);
     connect(m_view, &SealPdfView::sealToolArmedChanged, m_sealButton, &QToolButton::setChecked);
     connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,

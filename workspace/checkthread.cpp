@@ -4,6 +4,11 @@
 #include "workspace/frmmain.h"
 
 #include <QCoreApplication>
+#include <atomic>
+
+namespace {
+std::atomic<int> probesRunning{0};
+}
 
 std::mutex& mainWindowLock() {
     static std::mutex lock;
@@ -12,8 +17,13 @@ std::mutex& mainWindowLock() {
 
 void CheckThread::launch() {
     auto* thread = new CheckThread;
+    ++probesRunning;
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+}
+
+int CheckThread::running() {
+    return probesRunning;
 }
 
 void CheckThread::run() {
@@ -24,4 +34,5 @@ void CheckThread::run() {
         if (frmMain)
             QCoreApplication::postEvent(frmMain, new CheckSigEvent(kCheckSigFailed, -1));
     }
+    --probesRunning;
 }

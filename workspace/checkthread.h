@@ -24,6 +24,8 @@ class CheckThread : public QThread {
 public:
     // Starts a new probe.
     static void launch();
+    // Probes launched and not yet ended (a failed probe has posted its message by then).
+    static int running();
 
 protected:
     void run() override;

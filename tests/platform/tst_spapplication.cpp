@@ -319,6 +319,17 @@ private Q_SLOTS:
         QVERIFY(qAbs(placed.first().centre.y() - TestPdf::markRect().center().y()) < 2);
     }
 
+    // A seal the viewer cannot place (no document shown) is reported as a failed operation is; the
+    // error never unwinds through the view's signal.
+    void failedSealPlacementIsReported() {
+        TSPApplication viewer;
+        viewer.view()->setSealToolArmed(true);
+        Q_EMIT viewer.view()->sealRequested(0, QPointF(10, 10));
+        QCOMPARE(scriptedDialogs().shown.size(), 1);
+        QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Error);
+        QVERIFY(!viewer.view()->sealToolArmed());
+    }
+
     void probeFailsExactlyWithoutSealPicture() {
         TSPApplication::probe();
         QFile::remove(fixture->file(QStringLiteral("Seal/seal.png")));

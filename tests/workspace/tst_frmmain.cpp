@@ -280,7 +280,9 @@ private Q_SLOTS:
 
     void installedSealIsNotReported() {
         TfrmMain* frm = fixture->showWindow();
-        QTest::qWait(200);
+        // The check runs on a thread of its own: wait until it has ended, then take its report.
+        QTRY_VERIFY_WITH_TIMEOUT(CheckThread::running() == 0, 30000);
+        QCoreApplication::processEvents();
         QVERIFY(frm->iCheck);
         QVERIFY(scriptedDialogs().shown.isEmpty());
     }
