@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray stream(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadPlatformReply(stream, code, sMsg, reply);
     for (const char* path :
          {"data.token", "data.url", "data.taskId", "data.scanMode", "data.orgName", "data.publicKey"})
-        (void)reply.text(QString::fromLatin1(path));
-    (void)reply.toIndentedText();
+        std::ignore = reply.text(QString::fromLatin1(path));
+    std::ignore = reply.toIndentedText();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <tuple>
 
 namespace {
 
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(QDir().mkpath(target));
     RawZip::write(work + QStringLiteral("/in.zip"), members);
     QString error;
-    (void)ZipArchive::extract(work + QStringLiteral("/in.zip"), target, &error);
+    std::ignore = ZipArchive::extract(work + QStringLiteral("/in.zip"), target, &error);
     requireContained(work, target);
     return 0;
 }
