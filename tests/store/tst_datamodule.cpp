@@ -322,6 +322,7 @@ private Q_SLOTS:
         QTest::newRow("working database locked") << "locked";
         QTest::newRow("working database update refused") << "working";
         QTest::newRow("staging database update refused") << "staging";
+        QTest::newRow("file cannot be moved") << "move";
         QTest::newRow("commit blocked by a reader") << "commit";
         QTest::newRow("log cannot be written") << "log";
     }
@@ -356,13 +357,15 @@ private Q_SLOTS:
             other.exec("begin");
             QCOMPARE(other.execAndGet("select count(*) from tFile").getInt(), 1); // holds its read lock
         }
+        // A name longer than the file system takes: the rows would take it, the move fails.
+        const QString newName =
+            fault == "move" ? QString(300, QLatin1Char('x')) : QStringLiteral("某公司.pdf");
         if (fault == "log") {
             QDir(fx.file("Log")).removeRecursively();
             fx.writeFile("Log", "a file where the folder belongs");
-            QVERIFY_THROWS_EXCEPTION(AppError,
-                                     std::ignore = DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
+            QVERIFY_THROWS_EXCEPTION(AppError, std::ignore = DM->ChangeTBFileName(newName));
         } else {
-            QVERIFY(!DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
+            QVERIFY(!DM->ChangeTBFileName(newName));
         }
         if (fault == "locked" || fault == "commit")
             other.exec("rollback");
@@ -373,7 +376,7 @@ private Q_SLOTS:
         if (fault == "working" || fault == "staging")
             QVERIFY(fx.todaysLog().contains(QStringLiteral("update ")));
         // The next rename, with nothing in its way, goes through.
-        if (fault != "log") {
+        if (fault != "log" && fault != "move") {
             other.exec("drop trigger if exists refuse");
             QVERIFY(DM->ChangeTBFileName(QStringLiteral("某公司.pdf")));
             QCOMPARE(rows(), (QList<QStringList>{{"某公司.pdf", folder + QStringLiteral("某公司.pdf")},
