@@ -59,6 +59,10 @@ TRzComboBox::TRzComboBox(QWidget* parent, const QString& name) : QComboBox(paren
 TRzDateTimeEdit::TRzDateTimeEdit(QWidget* parent, const QString& name) : QDateTimeEdit(parent) {
     setObjectName(name);
     setEditKind(etDate, QStringLiteral("yyyy-MM-dd"));
+    // The spin box writes its own edit with the edit's signals blocked: a new value is seen by its
+    // own signal, a change of the blank state by the edit's.
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TRzDateTimeEdit::shownTextChanged);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TRzDateTimeEdit::shownTextChanged);
 }
 
 void TRzDateTimeEdit::setEditKind(EditKind kind, const QString& format) {

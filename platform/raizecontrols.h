@@ -65,6 +65,10 @@ public:
     // Shows a value given in the display format; an empty or unreadable text leaves the field blank.
     void setText(const QString& text);
 
+Q_SIGNALS:
+    // The text shown changed, whichever way (typing, the calendar or clock, clearing, setText).
+    void shownTextChanged();
+
 protected:
     QString textFromDateTime(const QDateTime& dateTime) const override;
     void stepBy(int steps) override;

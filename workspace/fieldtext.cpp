@@ -26,6 +26,29 @@ void rememberLoaded(QObject* field, const QString& value, const QString& shown) 
     field->setProperty(loadedShown, shown);
 }
 
+void forgetLoaded(QObject* field) {
+    field->setProperty(loadedValue, QVariant());
+    field->setProperty(loadedShown, QVariant());
+}
+
+// A combo box or date-time field that cannot show its stored value (an item not in the list, a date
+// or time in another format) shows nothing. The stored value is kept until the bidder makes a
+// choice, and then for good: an empty item chosen, or a date picked and cleared again, stores the
+// empty text.
+void keepLoadedUntilChosen(QComboBox* combo) {
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { forgetLoaded(combo); });
+}
+void keepLoadedUntilChosen(TRzDateTimeEdit* field) {
+    QObject::connect(field, &TRzDateTimeEdit::shownTextChanged, field, [field] {
+        if (field->property(loadedShown).toString() != field->Text())
+            forgetLoaded(field);
+    });
+}
+
+QString comboText(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? QString() : combo->currentText();
+}
+
 QString unlessChanged(const QObject* field, const QString& shown) {
     const QVariant loaded = field->property(loadedValue);
     return loaded.isValid() && field->property(loadedShown).toString() == shown ? loaded.toString() : shown;
@@ -49,10 +72,10 @@ std::optional<QString> readFieldText(QObject* component, const QString& classStr
             return unlessChanged(memo, memoText(memo));
     } else if (classString == InputKind::ComboBox) {
         if (auto* combo = qobject_cast<QComboBox*>(component))
-            return combo->currentIndex() < 0 ? QString() : combo->currentText();
+            return unlessChanged(combo, comboText(combo));
     } else if (classString == InputKind::DateTimeEdit) {
         if (auto* field = qobject_cast<TRzDateTimeEdit*>(component))
-            return field->Text();
+            return unlessChanged(field, field->Text());
     }
     return std::nullopt;
 }
@@ -77,11 +100,15 @@ bool writeFieldText(QObject* component, const QString& classString, const QStrin
         if (auto* combo = qobject_cast<QComboBox*>(component)) {
             combo->setCurrentIndex(
                 text.isEmpty() ? -1 : combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+            rememberLoaded(combo, text, comboText(combo));
+            keepLoadedUntilChosen(combo);
             return true;
         }
     } else if (classString == InputKind::DateTimeEdit) {
         if (auto* field = qobject_cast<TRzDateTimeEdit*>(component)) {
             field->setText(text);
+            rememberLoaded(field, text, field->Text());
+            keepLoadedUntilChosen(field);
             return true;
         }
     }

@@ -1,5 +1,6 @@
 // Loads and saves of the template forms' values.
 
+#include "platform/apperror.h"
 #include "platform/dialogs.h"
 #include "platform/texttrim.h"
 #include "store/datamodule.h"
@@ -26,6 +27,19 @@ struct FieldEntry {
     QString classString;
     int iType = 0;
 };
+
+// Opens the rows of a load or a save in qryrun. A failed read is logged with its statement and why
+// it failed: the caller must not go on as if the project had no rows.
+bool readRows(const QString& failure, const QString& sql, const SqlParams& params) {
+    try {
+        DM->qryrun.open(sql, params);
+        return true;
+    } catch (const AppError& e) {
+        DM->qryrun.close();
+        DM->WriteLog(failure + e.message() + QStringLiteral("；") + describeStatement(sql, params));
+        return false;
+    }
+}
 
 void setReadOnly(QObject* field) {
     if (auto* edit = qobject_cast<QLineEdit*>(field))
@@ -60,9 +74,10 @@ QList<FieldEntry> prjSourceInfoEntries() {
 
 } // namespace
 
-void LoadZBSourceInfo(QWidget* owner) {
-    if (!DM->RunSQL(QStringLiteral("select * from tZBSourceInfo where PrjName=?"), {sCurPrjName}))
-        return;
+bool LoadZBSourceInfo(QWidget* owner) {
+    if (!readRows(QStringLiteral("项目信息读取失败："),
+                  QStringLiteral("select * from tZBSourceInfo where PrjName=?"), {sCurPrjName}))
+        return false;
     const ComponentIndex fields(owner);
     for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
         QObject* field = fields.find(rows.asText(QStringLiteral("NodeName")));
@@ -73,22 +88,28 @@ void LoadZBSourceInfo(QWidget* owner) {
         if (writeFieldText(field, kind, rows.asText(QStringLiteral("NodeData"))))
             setReadOnly(field);
     }
+    return true;
 }
 
-void LoadKBYLB(QWidget* owner) {
-    if (!DM->RunSQL(selectBidOpeningRows, {sCurPrjName}))
-        return;
+bool LoadKBYLB(QWidget* owner) {
+    if (!readRows(QStringLiteral("开标一览表读取失败："), selectBidOpeningRows, {sCurPrjName}))
+        return false;
     const ComponentIndex fields(owner);
     for (TQuery& rows = DM->qryrun; !rows.eof(); rows.next()) {
         if (QObject* field = fields.find(rows.asText(QStringLiteral("ControlName"))))
             writeFieldText(field, rows.asText(QStringLiteral("ControlType")),
                            rows.asText(QStringLiteral("NodeData")));
     }
+    return true;
 }
 
 bool SaveKBYLB(QWidget* owner) {
-    if (!DM->RunSQL(selectBidOpeningRows, {sCurPrjName}))
-        return true;
+    const QString failure = QStringLiteral("开标一览表保存失败：");
+    // The read, every update and the commit are one save: when one fails, nothing is stored and the
+    // caller is told. A failed read would otherwise pass for a project without rows.
+    SaveBatch batch(DM->baseDb());
+    if (!readRows(failure, selectBidOpeningRows, {sCurPrjName}))
+        return false;
     struct Update {
         QString text;
         QString nodeName;
@@ -104,16 +125,19 @@ bool SaveKBYLB(QWidget* owner) {
     }
     if (updates.isEmpty())
         return true;
-    // Each update stands on its own: a failed one is logged and the others are still stored. The
-    // commit stores them all or none.
-    SaveBatch batch(DM->baseDb());
-    for (const Update& update : updates)
-        std::ignore =
-            DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
-                       {update.text, sCurPrjName, update.nodeName});
+    for (const Update& update : updates) {
+        // A refused update (another program holds the database, the disk is full) is logged with its
+        // statement by the data module; the ones after it would only wait for the same lock.
+        if (!DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData=? where PrjName=? and NodeName=?"),
+                        {update.text, sCurPrjName, update.nodeName})) {
+            batch.rollback();
+            DM->WriteLog(failure + QStringLiteral("更新未能执行，已全部撤销"));
+            return false;
+        }
+    }
     if (batch.commit())
         return true;
-    DM->WriteLog(QStringLiteral("开标一览表保存失败：") + batch.error());
+    DM->WriteLog(failure + batch.error());
     return false;
 }
 

@@ -220,20 +220,46 @@ int TfrmMain::shownSection() const {
 
 void TfrmMain::LoadPrjData(bool ascending) {
     ShowFilePanels();
+    // Both forms go before either is built: no field of the project shown before may stay to be
+    // saved into this one, nor keep a name that this project's forms use.
+    m_bidOpeningLoaded = false;
     scrlbx1->hide();
-    ClearScrollBox(scrlbx1);
-    CreateXMXXControls(this, ascending, scrlbx1);
-    LoadZBSourceInfo();
-    scrlbx1->show();
     scrlbxkbyl->hide();
+    ClearScrollBox(scrlbx1);
     ClearScrollBox(scrlbxkbyl);
-    CreateKBYLBControls(this, scrlbxkbyl);
-    LoadKBYLB();
-    scrlbxkbyl->show();
+    std::exception_ptr failure;
+    buildForm(
+        scrlbx1, [&] { return CreateXMXXControls(this, ascending, scrlbx1) && LoadZBSourceInfo(); },
+        QStringLiteral("项目信息读取失败，请重新启动投标文件制作工具"), failure);
+    m_bidOpeningLoaded = buildForm(
+        scrlbxkbyl, [&] { return CreateKBYLBControls(this, scrlbxkbyl) && LoadKBYLB(); },
+        QStringLiteral("开标一览表读取失败，请重新启动投标文件制作工具"), failure);
+    // The rest of the window shows the new project also when a form failed.
     LoadTBFJList();
     LoadZBFJList();
     ToolBtnClick(scbtnXMXX);
     redtDB->clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Builds one form and loads its values. A form that could not be built or read in full is taken
+// away again, and the first such failure is kept for the caller to say.
+bool TfrmMain::buildForm(TcxScrollBox* box, const std::function<bool()>& buildAndLoad,
+                         const QString& unreadable, std::exception_ptr& failure) {
+    bool built = false;
+    try {
+        built = buildAndLoad();
+        if (!built && !failure)
+            failure = std::make_exception_ptr(AppError(unreadable));
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (!built)
+        ClearScrollBox(box);
+    box->show();
+    return built;
 }
 
 void TfrmMain::ShowFilePanels() {
@@ -288,15 +314,18 @@ void TfrmMain::btnabtClick() {
     close();
 }
 
-void TfrmMain::LoadZBSourceInfo() {
-    ::LoadZBSourceInfo(this);
+bool TfrmMain::LoadZBSourceInfo() {
+    return ::LoadZBSourceInfo(this);
 }
 
-void TfrmMain::LoadKBYLB() {
-    ::LoadKBYLB(this);
+bool TfrmMain::LoadKBYLB() {
+    return ::LoadKBYLB(this);
 }
 
 void TfrmMain::SaveKBYLB() {
+    // A form that failed to build or load holds nothing of the open project: it is not stored.
+    if (!m_bidOpeningLoaded)
+        return;
     // Raised, so that whatever needed the values stored (a switch, the exit, "生成", the project
     // list) stops with the message while the typed values stay in the form.
     if (!::SaveKBYLB(this))

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <exception>
+#include <functional>
 
 class CheckSigEvent;
 class IiWebPDFFun;
@@ -150,8 +152,8 @@ public:
     void btnylClick();
 
     // Template forms and their field rules.
-    void LoadZBSourceInfo();
-    void LoadKBYLB();
+    bool LoadZBSourceInfo();
+    bool LoadKBYLB();
     void SaveKBYLB();
     void btn14Click();
     void ComboBox1Select(QObject* Sender);
@@ -212,11 +214,16 @@ private:
     void releaseViewers();
     void reloadShownDocument();
     int shownSection() const;
+    bool buildForm(TcxScrollBox* box, const std::function<bool()>& buildAndLoad, const QString& unreadable,
+                   std::exception_ptr& failure);
 
     QList<TscGPButton*> m_sectionButtons;
     QList<TPanel*> m_pages;
     // The preview's document while the viewers are released for the project list.
     QString m_releasedPreview;
+    // The bid-opening form was built and loaded in full for the open project: only then do its
+    // fields hold the project's values, and only then does a save store them.
+    bool m_bidOpeningLoaded = false;
 };
 
 extern TfrmMain* frmMain;

@@ -41,10 +41,10 @@ void ClearScrollBox(TcxScrollBox* box) {
         delete control;
 }
 
-void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box) {
+bool CreateKBYLBControls(QWidget* owner, TcxScrollBox* box) {
     if (!DM->RunSQL(QStringLiteral("select * from tOpenBidSet where PrjName=? order by rowid desc"),
                     {sCurPrjName}))
-        return;
+        return false;
     // Read newest first; each row stacks above the ones before it, so the table shows in template order.
     TemplateRowFactory factory(owner, box, TemplateRowFactory::Placement::Above);
     TQuery& rows = DM->qryrun;
@@ -59,14 +59,15 @@ void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box) {
         factory.addRow(row);
     }
     orderTabsAsShown(box);
+    return true;
 }
 
-void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
+bool CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
     const QString sql =
         ascending ? QStringLiteral("select * from tZBSourceInfo where PrjName=? order by rowid asc")
                   : QStringLiteral("select * from tZBSourceInfo where PrjName=? order by rowid desc");
     if (!DM->RunSQL(sql, {sCurPrjName}))
-        return;
+        return false;
     TemplateRowFactory factory(
         owner, box, ascending ? TemplateRowFactory::Placement::Below : TemplateRowFactory::Placement::Above);
     TQuery& rows = DM->qryrun;
@@ -82,4 +83,5 @@ void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box) {
         factory.addRow(row);
     }
     orderTabsAsShown(box);
+    return true;
 }

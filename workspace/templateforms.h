@@ -11,16 +11,18 @@ class QComboBox;
 class QKeyEvent;
 class TcxScrollBox;
 
-// Building and tearing down.
+// Building and tearing down. A build is false when its template rows could not be read (the box
+// then stays as it was); a name already taken raises AppError, and the rows built before it stay.
 void ClearScrollBox(TcxScrollBox* box);
-void CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box);
-void CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
+bool CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box);
+bool CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
 
-// Values and rules.
-void LoadZBSourceInfo(QWidget* owner);
-void LoadKBYLB(QWidget* owner);
-// Stores the bid-opening fields' texts; false (logged, nothing stored) when the save could not be
-// committed.
+// Values and rules. A load is false (and logged) when the stored values could not be read: its
+// fields then hold nothing of the project and must not be saved.
+bool LoadZBSourceInfo(QWidget* owner);
+bool LoadKBYLB(QWidget* owner);
+// Stores the bid-opening fields' texts; false (logged, nothing stored) when the read of the rows, an
+// update or the commit failed.
 bool SaveKBYLB(QWidget* owner);
 // Replaces the open project's saved project information by the fields' texts; false when an insert
 // failed (the project's earlier rows are then kept).

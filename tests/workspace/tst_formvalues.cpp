@@ -218,22 +218,123 @@ private Q_SLOTS:
         QCOMPARE(fx.stored("Col2"), QStringLiteral("09时05分"));
     }
 
-    void failedUpdateIsLoggedAndTheOthersAreStored() {
+    // A stored value that the field cannot show (an item not in the list, a date or time in another
+    // format) is stored back unchanged while the bidder leaves the field alone; a choice, also one
+    // cleared again, replaces it.
+    void valuesTheFieldCannotShowAreKeptUntilTouched_data() {
+        QTest::addColumn<QString>("classString");
+        QTest::addColumn<QString>("dataType");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("item not in the list") << "TRZComboBox"
+                                              << ""
+                                              << "已停用的项"
+                                              << "否";
+        QTest::newRow("item not in the list, empty item chosen") << "TRZComboBox"
+                                                                 << ""
+                                                                 << "已停用的项"
+                                                                 << "";
+        QTest::newRow("date in another format") << "TRZDateTimeEdit"
+                                                << "Data"
+                                                << "2025-03-01"
+                                                << "2025年04月02日";
+        QTest::newRow("time in another format") << "TRZDateTimeEdit"
+                                                << "Time"
+                                                << "9:05"
+                                                << "10时30分";
+    }
+    void valuesTheFieldCannotShowAreKeptUntilTouched() {
+        QFETCH(QString, classString);
+        QFETCH(QString, dataType);
+        QFETCH(QString, value);
+        QFETCH(QString, chosen);
+        FormFixture fx;
+        fx.addBidRow("Col0", classString, "fldCol0", dataType, value);
+        fx.addDictItem("fldCol0", "是", 1);
+        fx.addDictItem("fldCol0", "否", 2);
+        fx.addDictItem("fldCol0", "", 3);
+        buildBothForms(fx);
+        QVERIFY(SaveKBYLB(&fx.owner));
+        QCOMPARE(fx.stored("Col0"), value);
+        buildBothForms(fx);
+        QVERIFY(SaveKBYLB(&fx.owner));
+        QCOMPARE(fx.stored("Col0"), value);
+
+        auto* combo = fx.find<TRzComboBox>("fldCol0");
+        auto* dateTime = fx.find<TRzDateTimeEdit>("fldCol0");
+        if (combo)
+            combo->setCurrentIndex(combo->findText(chosen));
+        else
+            dateTime->setText(chosen);
+        QVERIFY(SaveKBYLB(&fx.owner));
+        QCOMPARE(fx.stored("Col0"), chosen);
+        if (dateTime) {
+            QVERIFY(DM->ExcSQL("update tOpenBidSet set NodeData=?", {value}));
+            buildBothForms(fx);
+            dateTime = fx.find<TRzDateTimeEdit>("fldCol0");
+            dateTime->setText(chosen); // picked, then cleared again
+            dateTime->setBlank(true);
+            QVERIFY(SaveKBYLB(&fx.owner));
+            QCOMPARE(fx.stored("Col0"), QString());
+        }
+    }
+
+    // Whichever step of the save fails (the read of the rows, an update, the commit: see
+    // failedCommitIsRolledBackAndReported), the save fails, logs the statement and stores nothing.
+    void everyFailedStepFailsTheSave_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("read, database locked by another program")
+            << "read"
+            << "select * from tOpenBidSet where PrjName=?";
+        QTest::newRow("update refused") << "update"
+                                        << "update tOpenBidSet set NodeData=?";
+    }
+    void everyFailedStepFailsTheSave() {
+        QFETCH(QString, step);
+        QFETCH(QString, logged);
         FormFixture fx;
         for (const char* node : {"Col0", "Col1", "Col2"})
-            fx.addBidRow(node, "TRZEdit", QStringLiteral("edt") + node);
-        QVERIFY(DM->ExcSQL("create trigger refuse before update on tOpenBidSet when new.NodeName='Col1' "
-                           "begin select raise(abort, 'refused'); end"));
+            fx.addBidRow(node, "TRZEdit", QStringLiteral("edt") + node, "", "旧值");
         buildBothForms(fx);
         for (const char* node : {"Col0", "Col1", "Col2"})
             fx.find<TscGPEdit>(QStringLiteral("edt") + node)->setText(QStringLiteral("值") + node);
-        SaveKBYLB(&fx.owner);
-        QCOMPARE(fx.stored("Col0"), QStringLiteral("值Col0"));
-        QCOMPARE(fx.stored("Col1"), QString());
-        QCOMPARE(fx.stored("Col2"), QStringLiteral("值Col2"));
-        QVERIFY(fx.program.todaysLog().contains("update tOpenBidSet set NodeData="));
+        std::unique_ptr<SQLite::Database> holder;
+        if (step == "read") {
+            DM->baseDb()->setBusyTimeout(100);
+            holder = std::make_unique<SQLite::Database>(
+                QFile::encodeName(fx.program.file("DB/SSTBBase.db")).toStdString(), SQLite::OPEN_READWRITE);
+            holder->exec("BEGIN EXCLUSIVE");
+        } else {
+            QVERIFY(DM->ExcSQL("create trigger refuse before update on tOpenBidSet when new.NodeName='Col1' "
+                               "begin select raise(abort, 'refused'); end"));
+        }
+        QVERIFY(!SaveKBYLB(&fx.owner));
+        QVERIFY2(fx.program.todaysLog().contains(logged), qPrintable(fx.program.todaysLog()));
+        holder.reset();
+        for (const char* node : {"Col0", "Col1", "Col2"})
+            QCOMPARE(fx.stored(node), QStringLiteral("旧值"));
         QVERIFY(DM->ExcSQL(
             "update tOpenBidSet set NodeData='x' where NodeName='Col0'")); // no transaction left open
+    }
+
+    // A load whose read fails says so, and its fields stay as built.
+    void failedLoadIsReported() {
+        FormFixture fx;
+        fx.addBidRow("Col0", "TRZEdit", "edtCol0", "", "旧值");
+        ClearScrollBox(fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        DM->baseDb()->setBusyTimeout(100);
+        SQLite::Database holder(QFile::encodeName(fx.program.file("DB/SSTBBase.db")).toStdString(),
+                                SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN EXCLUSIVE");
+        QVERIFY(!LoadKBYLB(&fx.owner));
+        QVERIFY(fx.program.todaysLog().contains("select * from tOpenBidSet where PrjName=? -- values:"));
+        QVERIFY(!CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        QCOMPARE(fx.find<TscGPEdit>("edtCol0")->text(), QString());
+        holder.exec("ROLLBACK");
+        QVERIFY(LoadKBYLB(&fx.owner));
+        QCOMPARE(fx.find<TscGPEdit>("edtCol0")->text(), QStringLiteral("旧值"));
     }
 
     // Delivered databases index the bid-opening rows by project and node; an older database without

@@ -34,6 +34,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace {
 const QString kProject = QStringLiteral("演示项目");
@@ -98,10 +99,15 @@ private:
         frm->btn18->click();
         QVERIFY(listShown);
     }
-    // Another connection reads the working database and keeps its read lock until released.
+    // Another connection reads the working database and keeps its read lock until released; an
+    // exclusive one keeps every reader out too.
     struct ReadLock {
-        explicit ReadLock(const QString& path)
-            : db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READONLY) {
+        explicit ReadLock(const QString& path, bool exclusive = false)
+            : db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE) {
+            if (exclusive) {
+                db.exec("BEGIN EXCLUSIVE");
+                return;
+            }
             db.exec("BEGIN");
             SQLite::Statement read(db, "select count(*) from tOpenBidSet");
             read.executeStep();
@@ -114,6 +120,33 @@ private:
         }
         SQLite::Database db;
         std::unique_ptr<SQLite::Statement> held;
+    };
+    // Refuses, from now on, the n-th statement that reads the table, as another program that takes
+    // the database between two reads would make it fail.
+    struct RefusedRead {
+        RefusedRead(SQLite::Database* db, QByteArray table, int n)
+            : handle(db->getHandle()), table(std::move(table)), refused(n) {
+            sqlite3_set_authorizer(handle, &RefusedRead::authorize, this);
+        }
+        ~RefusedRead() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
+        static int authorize(void* data, int action, const char* table, const char*, const char*,
+                             const char*) {
+            auto* self = static_cast<RefusedRead*>(data);
+            if (action == SQLITE_SELECT)
+                self->counted = false;
+            if (action != SQLITE_READ || qstrcmp(table, self->table) != 0)
+                return SQLITE_OK;
+            if (!self->counted) {
+                self->counted = true;
+                ++self->reads;
+            }
+            return self->reads == self->refused ? SQLITE_DENY : SQLITE_OK;
+        }
+        sqlite3* handle;
+        QByteArray table;
+        int refused;
+        int reads = 0;
+        bool counted = true;
     };
 
 private Q_SLOTS:
@@ -461,14 +494,22 @@ private Q_SLOTS:
 
     // A save that cannot be committed keeps the window open with the error shown and the typed
     // value in its field; a lock released within the wait does not fail the save at all.
+    void failedSaveOnExitKeepsTheWindowOpen_data() {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("commit refused") << false << QStringLiteral("开标一览表保存失败：");
+        QTest::newRow("read refused") << true << QStringLiteral("select * from tOpenBidSet where PrjName=?");
+    }
     void failedSaveOnExitKeepsTheWindowOpen() {
+        QFETCH(bool, exclusive);
+        QFETCH(QString, logged);
         addProject(kProject, QStringLiteral("1"));
         TfrmMain* frm = fixture->showWindowOnOpenedProject();
         frm->scbtnKBYLB->click();
         priceEdit(frm)->setText(QStringLiteral("2"));
         DM->baseDb()->setBusyTimeout(200); // a lock held longer than the save waits
 
-        ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")));
+        ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")), exclusive);
         scriptedDialogs().nestedLoop = true;
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         QVERIFY(!frm->close());
@@ -476,12 +517,12 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().texts().last(), kSaveFailed);
         QCOMPARE(scriptedDialogs().shown.last().icon, MsgIcon::Error);
         QCOMPARE(priceEdit(frm)->text(), QStringLiteral("2"));
-        QVERIFY(fixture->todaysLog().contains(QStringLiteral("开标一览表保存失败：")));
+        QVERIFY(fixture->todaysLog().contains(logged));
         lock.release();
         QCOMPARE(storedPrice(kProject), QStringLiteral("1"));
 
         // The same refusal keeps "项目信息" closed while the values are not stored.
-        ReadLock again(fixture->file(QStringLiteral("DB/SSTBBase.db")));
+        ReadLock again(fixture->file(QStringLiteral("DB/SSTBBase.db")), exclusive);
         bool listShown = false;
         QTimer::singleShot(0, frm, [&] {
             if (auto* list = qobject_cast<TfrmPrjInfo*>(QApplication::activeModalWidget())) {
@@ -499,6 +540,103 @@ private Q_SLOTS:
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         QVERIFY(frm->close());
         QCOMPARE(storedPrice(kProject), QStringLiteral("2"));
+    }
+
+    // The forms of the project opened next cannot be built: a project-information node bears the name
+    // of the shown project's bid-opening field. None of the shown project's fields stays, nothing is
+    // stored into the new project's rows, and the error is said; the file lists and section 1 are the
+    // new project's.
+    void formsThatCannotBeBuiltTakeNoValueOfTheProjectBefore() {
+        addProject(kProject, QStringLiteral("100"));
+        addProject(kOtherProject, QStringLiteral("7"));
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tZBSourceInfo(PrjName,NodeName,NodeCaption,NodeData,"
+                                          "ControlType) values (?,'edtPrice','项目编号','XM-01',0)"),
+                           {kOtherProject}));
+        // Built before the clashing row (newest first): it must not stay either.
+        QVERIFY(
+            DM->ExcSQL(QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,ControlName,ControlCaption,"
+                                      "ControlType,DataType,IsTBBJ,NodeData) values "
+                                      "(?,'zq','edtTerm','交货期','TRZEdit','',0,'30天')"),
+                       {kOtherProject}));
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
+        frm->scbtnKBYLB->click();
+        priceEdit(frm)->setText(QStringLiteral("88.5"));
+
+        openFromList(frm, kOtherProject);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("名为“edtPrice”的组件已经存在")});
+        QCOMPARE(sCurPrjName, kOtherProject);
+        QVERIFY(!frm->pnledit_XMXX->isHidden());
+        QCOMPARE(frm->cxgrdbtblvw1->model()->rowCount(), 0); // the shown project's tender file is gone
+        for (const QLineEdit* edit : frm->findChildren<QLineEdit*>())
+            QVERIFY2(edit->text() != QStringLiteral("88.5"), qPrintable(edit->objectName()));
+        // The project information is the new project's; its bid-opening form is gone in full.
+        QVERIFY(priceEdit(frm));
+        QCOMPARE(priceEdit(frm)->text(), QStringLiteral("XM-01"));
+        QVERIFY(priceEdit(frm)->isReadOnly());
+        QVERIFY(!frm->findChild<QLineEdit*>(QStringLiteral("edtTerm")));
+        frm->scbtnZBWJFJ->click();
+        frm->scbtnKBYLB->click();
+        QCOMPARE(storedPrice(kOtherProject), QStringLiteral("7"));
+        QCOMPARE(storedPrice(kProject), QStringLiteral("88.5"));
+
+        openFromList(frm, kProject);
+        QCOMPARE(priceEdit(frm)->text(), QStringLiteral("88.5"));
+        QCOMPARE(scriptedDialogs().shown.size(), 1);
+    }
+
+    // A form whose values cannot be read after it was built (another program took the database
+    // between the two reads) is taken away with the error said, so that no switch stores its empty
+    // fields.
+    void formWhoseValuesCannotBeReadIsTakenAway_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("project information")
+            << "tZBSourceInfo"
+            << "xmbh" << QStringLiteral("项目信息读取失败，请重新启动投标文件制作工具");
+        QTest::newRow("bid-opening table")
+            << "tOpenBidSet"
+            << "edtPrice" << QStringLiteral("开标一览表读取失败，请重新启动投标文件制作工具");
+    }
+    void formWhoseValuesCannotBeReadIsTakenAway() {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        addProject(kProject, QStringLiteral("100"));
+        addProject(kOtherProject, QStringLiteral("7"));
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tZBSourceInfo(PrjName,NodeName,NodeCaption,NodeData,"
+                                          "ControlType) values (?,'xmbh','项目编号','XM-01',0)"),
+                           {kOtherProject}));
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
+        std::unique_ptr<RefusedRead> refusal;
+        whenShown<TfrmPrjInfo>([&](TfrmPrjInfo* list) {
+            QAbstractItemModel* model = list->cxgrdbtblvwGrid1DBTableView1->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == kOtherProject)
+                    list->cxgrdbtblvwGrid1DBTableView1->selectRow(r);
+            // The build reads the rows, the load that follows is refused.
+            refusal = std::make_unique<RefusedRead>(DM->baseDb(), table.toUtf8(), 2);
+            list->btnOpenClick();
+        });
+        frm->btn18->click();
+        QVERIFY(refusal && refusal->reads >= 2);
+        refusal.reset();
+        QCOMPARE(sCurPrjName, kOtherProject);
+        QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+        QVERIFY(!frm->findChild<QLineEdit*>(field));
+        frm->scbtnKBYLB->click();
+        QCOMPARE(storedPrice(kOtherProject), QStringLiteral("7"));
+    }
+
+    // Seals placed in the bid viewer are saved before the project list lets go of the document.
+    void sealsPlacedBeforeTheProjectListAreKept() {
+        TfrmMain* frm = fixture->showWindow();
+        frm->scbtnTBWJ->click();
+        frm->SPApplication2->placeSeal(2, QPointF(200, 300));
+        whenShown<TfrmPrjInfo>([](TfrmPrjInfo* list) { list->btnCloseClick(); });
+        frm->btn18->click();
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
+        QCOMPARE(frm->SPApplication2->ActiveDocument()->SealCount(), 1);
     }
 
     void shortLockDoesNotFailTheSave() {
