@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
-#include <tuple>
+#include <optional>
 
 namespace {
 
@@ -48,27 +48,27 @@ void setReadOnly(QObject* field) {
         memo->setReadOnly(true);
 }
 
-void DeletePrjSourceInfo() {
-    std::ignore = DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
+bool DeletePrjSourceInfo() {
+    return DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
 }
 
-QList<FieldEntry> prjSourceInfoEntries() {
+// The fields the project-information save stores; nothing when a read failed.
+std::optional<QList<FieldEntry>> prjSourceInfoEntries(const QString& failure) {
     QList<FieldEntry> entries;
     TQuery& rows = DM->qryrun;
-    if (DM->RunSQL(QStringLiteral("select * from tBaseInfoMode  order by rowid desc"))) {
-        for (; !rows.eof(); rows.next())
-            if (IsCategoryMatch(rows.asText(QStringLiteral("Category")), sCurTypeIndex))
-                entries.append({rows.asText(QStringLiteral("NodeName")),
-                                rows.asText(QStringLiteral("ControlCaption")),
-                                rows.asText(QStringLiteral("ControlName")),
-                                rows.asText(QStringLiteral("ControlType")), 0});
-    }
-    if (DM->RunSQL(selectBidOpeningRows, {sCurPrjName})) {
-        for (; !rows.eof(); rows.next())
+    if (!readRows(failure, QStringLiteral("select * from tBaseInfoMode  order by rowid desc"), {}))
+        return std::nullopt;
+    for (; !rows.eof(); rows.next())
+        if (IsCategoryMatch(rows.asText(QStringLiteral("Category")), sCurTypeIndex))
             entries.append(
                 {rows.asText(QStringLiteral("NodeName")), rows.asText(QStringLiteral("ControlCaption")),
-                 rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 1});
-    }
+                 rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 0});
+    if (!readRows(failure, selectBidOpeningRows, {sCurPrjName}))
+        return std::nullopt;
+    for (; !rows.eof(); rows.next())
+        entries.append(
+            {rows.asText(QStringLiteral("NodeName")), rows.asText(QStringLiteral("ControlCaption")),
+             rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 1});
     return entries;
 }
 
@@ -142,13 +142,17 @@ bool SaveKBYLB(QWidget* owner) {
 }
 
 bool SavePrjSourceInfo(QWidget* owner) {
-    bool result = true;
-    // All or nothing: a failed insert leaves the project's earlier rows in place.
+    const QString failure = QStringLiteral("项目基本信息保存失败：");
+    // All or nothing: a failed step (the delete, a read, an insert, the commit) leaves the project's
+    // earlier rows in place.
     SaveBatch batch(DM->baseDb());
-    DeletePrjSourceInfo();
-    const QList<FieldEntry> entries = prjSourceInfoEntries();
+    if (!DeletePrjSourceInfo())
+        return false;
+    const std::optional<QList<FieldEntry>> entries = prjSourceInfoEntries(failure);
+    if (!entries)
+        return false;
     const ComponentIndex fields(owner);
-    for (const FieldEntry& entry : entries) {
+    for (const FieldEntry& entry : *entries) {
         QObject* field = fields.find(entry.fieldName);
         if (!field)
             continue;
@@ -158,18 +162,12 @@ bool SavePrjSourceInfo(QWidget* owner) {
         if (!DM->ExcSQL(
                 QStringLiteral("insert into tPrjSourceInfo(PrjName,NodeName,NodeCaption,NodeData,iType) "
                                "values (?,?,?,?,?)"),
-                {sCurPrjName, entry.nodeName, entry.caption, trimBlanksAndControls(*text), entry.iType})) {
-            result = false;
-            break;
-        }
-    }
-    if (!result) {
-        batch.rollback();
-        return false;
+                {sCurPrjName, entry.nodeName, entry.caption, trimBlanksAndControls(*text), entry.iType}))
+            return false;
     }
     if (batch.commit())
         return true;
-    DM->WriteLog(QStringLiteral("项目基本信息保存失败：") + batch.error());
+    DM->WriteLog(failure + batch.error());
     return false;
 }
 

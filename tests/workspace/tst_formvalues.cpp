@@ -1,5 +1,6 @@
 #include "platform/apperror.h"
 #include "platform/raizecontrols.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/testmain.h"
 #include "tests/workspace/formfixture.h"
 #include "workspace/categorymatch.h"
@@ -437,7 +438,17 @@ private Q_SLOTS:
                                                  "Col0|Col0标题|12.5|1", "Col1|Col1标题|甲'乙|1"}));
     }
 
+    // Whichever step of the project-information save fails (emptying the project's rows, reading the
+    // rules or the bid-opening rows, an insert), the save fails and the earlier rows stay.
+    void failedProjectInformationSaveKeepsTheEarlierRows_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("insert refused") << "insert";
+        QTest::newRow("delete refused") << "delete";
+        QTest::newRow("rules not read") << "tBaseInfoMode";
+        QTest::newRow("bid-opening rows not read") << "tOpenBidSet";
+    }
     void failedProjectInformationSaveKeepsTheEarlierRows() {
+        QFETCH(QString, step);
         FormFixture fx;
         fx.addBidRow("Col0", "TRZEdit", "edtCol0", "", "a");
         fx.addBidRow("Col1", "TRZEdit", "edtCol1", "", "b");
@@ -446,14 +457,22 @@ private Q_SLOTS:
         const QStringList before = savedSourceInfo();
         QCOMPARE(before.size(), 2);
 
-        QVERIFY(DM->ExcSQL("create trigger refuse before insert on tPrjSourceInfo when new.NodeName='Col1' "
-                           "begin select raise(abort, 'refused'); end"));
         fx.find<TscGPEdit>("edtCol0")->setText("changed");
-        SavePrjSourceInfoAndReport(&fx.owner);
+        if (step == "insert" || step == "delete") {
+            QVERIFY(DM->ExcSQL(
+                QStringLiteral("create trigger refuse before %1 on tPrjSourceInfo when %2.NodeName='Col1' "
+                               "begin select raise(abort, 'refused'); end")
+                    .arg(step, step == "insert" ? "new" : "old")));
+            SavePrjSourceInfoAndReport(&fx.owner);
+            QVERIFY(DM->ExcSQL("drop trigger refuse"));
+        } else {
+            RefusedRead refusal(DM->baseDb(), step.toUtf8(), 1);
+            SavePrjSourceInfoAndReport(&fx.owner);
+            QCOMPARE(refusal.reads(), 1);
+        }
         QCOMPARE(scriptedDialogs().texts(), QStringList{"项目基本信息保存失败"});
         QCOMPARE(savedSourceInfo(), before);
 
-        QVERIFY(DM->ExcSQL("drop trigger refuse"));
         SavePrjSourceInfoAndReport(&fx.owner);
         QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("项目基本信息保存成功"));
         QVERIFY(scriptedDialogs().shown.last().caption.isEmpty());

@@ -10,6 +10,7 @@
 #include "store/frmprjinfo.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/openedfiles.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
@@ -34,7 +35,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 namespace {
 const QString kProject = QStringLiteral("演示项目");
@@ -120,33 +120,6 @@ private:
         }
         SQLite::Database db;
         std::unique_ptr<SQLite::Statement> held;
-    };
-    // Refuses, from now on, the n-th statement that reads the table, as another program that takes
-    // the database between two reads would make it fail.
-    struct RefusedRead {
-        RefusedRead(SQLite::Database* db, QByteArray table, int n)
-            : handle(db->getHandle()), table(std::move(table)), refused(n) {
-            sqlite3_set_authorizer(handle, &RefusedRead::authorize, this);
-        }
-        ~RefusedRead() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
-        static int authorize(void* data, int action, const char* table, const char*, const char*,
-                             const char*) {
-            auto* self = static_cast<RefusedRead*>(data);
-            if (action == SQLITE_SELECT)
-                self->counted = false;
-            if (action != SQLITE_READ || qstrcmp(table, self->table) != 0)
-                return SQLITE_OK;
-            if (!self->counted) {
-                self->counted = true;
-                ++self->reads;
-            }
-            return self->reads == self->refused ? SQLITE_DENY : SQLITE_OK;
-        }
-        sqlite3* handle;
-        QByteArray table;
-        int refused;
-        int reads = 0;
-        bool counted = true;
     };
 
 private Q_SLOTS:
@@ -619,7 +592,7 @@ private Q_SLOTS:
             list->btnOpenClick();
         });
         frm->btn18->click();
-        QVERIFY(refusal && refusal->reads >= 2);
+        QVERIFY(refusal && refusal->reads() >= 2);
         refusal.reset();
         QCOMPARE(sCurPrjName, kOtherProject);
         QCOMPARE(scriptedDialogs().texts(), QStringList{message});
