@@ -110,8 +110,12 @@ int runOne(int rows) {
         field->setText(QString::number(round));
         QElapsedTimer timer;
         timer.start();
-        SaveKBYLB(window.get());
+        const bool saved = SaveKBYLB(window.get());
         saves.push_back(timer.nsecsElapsed() / 1e6);
+        if (!saved) {
+            std::fprintf(stderr, "the bid-opening save failed\n");
+            return 1;
+        }
         window.reset();
         QCoreApplication::processEvents();
     }

@@ -152,8 +152,8 @@ public:
     void btnylClick();
 
     // Template forms and their field rules.
-    bool LoadZBSourceInfo();
-    bool LoadKBYLB();
+    [[nodiscard]] bool LoadZBSourceInfo();
+    [[nodiscard]] bool LoadKBYLB();
     void SaveKBYLB();
     void btn14Click();
     void ComboBox1Select(QObject* Sender);

@@ -14,19 +14,19 @@ class TcxScrollBox;
 // Building and tearing down. A build is false when its template rows could not be read (the box
 // then stays as it was); a name already taken raises AppError, and the rows built before it stay.
 void ClearScrollBox(TcxScrollBox* box);
-bool CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box);
-bool CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
+[[nodiscard]] bool CreateXMXXControls(QWidget* owner, bool ascending, TcxScrollBox* box);
+[[nodiscard]] bool CreateKBYLBControls(QWidget* owner, TcxScrollBox* box);
 
 // Values and rules. A load is false (and logged) when the stored values could not be read: its
 // fields then hold nothing of the project and must not be saved.
-bool LoadZBSourceInfo(QWidget* owner);
-bool LoadKBYLB(QWidget* owner);
+[[nodiscard]] bool LoadZBSourceInfo(QWidget* owner);
+[[nodiscard]] bool LoadKBYLB(QWidget* owner);
 // Stores the bid-opening fields' texts; false (logged, nothing stored) when the read of the rows, an
 // update or the commit failed.
-bool SaveKBYLB(QWidget* owner);
+[[nodiscard]] bool SaveKBYLB(QWidget* owner);
 // Replaces the open project's saved project information by the fields' texts; false when an insert
 // failed (the project's earlier rows are then kept).
-bool SavePrjSourceInfo(QWidget* owner);
+[[nodiscard]] bool SavePrjSourceInfo(QWidget* owner);
 // SavePrjSourceInfo followed by its report to the user ("保存" of the project-information section).
 void SavePrjSourceInfoAndReport(QWidget* owner);
 

@@ -20,11 +20,11 @@ class TestFormValues : public QObject {
 
     static void buildBothForms(FormFixture& fx) {
         ClearScrollBox(fx.info);
-        CreateXMXXControls(&fx.owner, true, fx.info);
-        LoadZBSourceInfo(&fx.owner);
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
+        QVERIFY(LoadZBSourceInfo(&fx.owner));
         ClearScrollBox(fx.bidOpening);
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
-        LoadKBYLB(&fx.owner);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        QVERIFY(LoadKBYLB(&fx.owner));
     }
 
     static QStringList savedSourceInfo() {
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(field);
         field->setProperty(textProperty(field), typed);
 
-        SaveKBYLB(&fx.owner);
+        QVERIFY(SaveKBYLB(&fx.owner));
         QCOMPARE(fx.stored("Col0"), stored);
         QCOMPARE(fx.stored("Col0", "另一个项目"), QStringLiteral("别的项目"));
 
@@ -195,14 +195,14 @@ private Q_SLOTS:
         fx.addDictItem("cmbCol0", "是", 1);
         fx.addDictItem("cmbCol0", "否", 2);
         buildBothForms(fx);
-        SaveKBYLB(&fx.owner);
+        QVERIFY(SaveKBYLB(&fx.owner));
         QCOMPARE(fx.stored("Col0"), QString());
         QCOMPARE(fx.stored("Col1"), QString());
 
         fx.find<TRzComboBox>("cmbCol0")->setCurrentIndex(1);
         fx.find<TRzDateTimeEdit>("dtCol1")->setText("2025年03月01日");
         fx.find<TRzDateTimeEdit>("dtCol2")->setText("09时05分");
-        SaveKBYLB(&fx.owner);
+        QVERIFY(SaveKBYLB(&fx.owner));
         QCOMPARE(fx.stored("Col0"), QStringLiteral("否"));
         QCOMPARE(fx.stored("Col1"), QStringLiteral("2025年03月01日"));
         QCOMPARE(fx.stored("Col2"), QStringLiteral("09时05分"));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(fx.find<TRzDateTimeEdit>("dtCol1")->date(), QDate(2025, 3, 1));
         QCOMPARE(fx.find<TRzDateTimeEdit>("dtCol2")->time(), QTime(9, 5));
         QVERIFY(fx.find<TRzDateTimeEdit>("dtCol3")->isBlank());
-        SaveKBYLB(&fx.owner);
+        QVERIFY(SaveKBYLB(&fx.owner));
         QCOMPARE(fx.stored("Col0"), QStringLiteral("否"));
         QCOMPARE(fx.stored("Col1"), QStringLiteral("2025年03月01日"));
         QCOMPARE(fx.stored("Col2"), QStringLiteral("09时05分"));
@@ -374,7 +374,7 @@ private Q_SLOTS:
         buildBothForms(fx);
         for (int i = 0; i < 40; ++i)
             fx.find<TscGPEdit>(QStringLiteral("edtCol%1").arg(i))->setText(QStringLiteral("新值%1").arg(i));
-        SaveKBYLB(&fx.owner);
+        QVERIFY(SaveKBYLB(&fx.owner));
         for (int i = 0; i < 40; ++i) {
             QCOMPARE(fx.stored(QStringLiteral("Col%1").arg(i)), QStringLiteral("新值%1").arg(i));
             QCOMPARE(fx.stored(QStringLiteral("Col%1").arg(i), "另一个项目"), QStringLiteral("别的项目"));

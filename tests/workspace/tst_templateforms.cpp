@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <tuple>
 
 class TestTemplateForms : public QObject {
     Q_OBJECT
@@ -43,7 +44,7 @@ private Q_SLOTS:
         FormFixture fx;
         fx.addBidRow("Col0", classString, "edtCol0");
         fx.addBidRow("Col0", classString, "edtCol0", {}, {}, "另一个项目");
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
 
         QCOMPARE(FormFixture::rowNames(fx.bidOpening), QStringList{"pnlCol0"});
         auto* panel = fx.find<TPanel>("pnlCol0");
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QFETCH(int, height);
         FormFixture fx;
         fx.addInfoRow("xmmc", controlType);
-        CreateXMXXControls(&fx.owner, true, fx.info);
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
 
         auto* panel = fx.find<TPanel>("pnlxmmc");
         QVERIFY(panel);
@@ -102,7 +103,7 @@ private Q_SLOTS:
         rFileSetInfo.width = 120;
         fx.addInfoRow("short", 0);
         fx.addInfoRow(QString(40, QChar(u'长')), 0);
-        CreateXMXXControls(&fx.owner, true, fx.info);
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
         fx.owner.resize(900, 400);
         fx.owner.show();
         fx.info->resize(900, 400);
@@ -120,13 +121,13 @@ private Q_SLOTS:
             fx.addBidRow(node, "TRZEdit", QStringLiteral("edt") + node);
         for (const char* node : {"a", "b", "c"})
             fx.addInfoRow(node, 0);
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
-        CreateXMXXControls(&fx.owner, true, fx.info);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
         QCOMPARE(FormFixture::rowNames(fx.bidOpening), QStringList({"pnlCol0", "pnlCol1", "pnlCol2"}));
         QCOMPARE(FormFixture::rowNames(fx.info), QStringList({"pnla", "pnlb", "pnlc"}));
 
         ClearScrollBox(fx.info);
-        CreateXMXXControls(&fx.owner, false, fx.info);
+        QVERIFY(CreateXMXXControls(&fx.owner, false, fx.info));
         QCOMPARE(FormFixture::rowNames(fx.info), QStringList({"pnla", "pnlb", "pnlc"}));
     }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
         fx.addDictItem("cmbPay", "第一", 1);
         fx.addDictItem("cmbOther", "别的", 0);
         fx.addDictItem("cmbPay", "第二", 2);
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
 
         auto* combo = fx.find<TRzComboBox>("cmbPay");
         QStringList items;
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, calendar);
         FormFixture fx;
         fx.addBidRow("Col0", "TRZDateTimeEdit", "dtCol0", dataType);
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
         auto* field = fx.find<TRzDateTimeEdit>("dtCol0");
         QCOMPARE(field->displayFormat(), format);
         QCOMPARE(field->calendarPopup(), calendar);
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         FormFixture fx;
         fx.addBidRow("Col0", classString, "edtCol0", dataType);
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
         auto* input = fx.find<QWidget>("edtCol0");
         QTest::keyClicks(input, "1a2 -.5.");
         const QString text = classString == "TRZMemo" ? static_cast<TscGPMemo*>(input)->toPlainText()
@@ -245,12 +246,12 @@ private Q_SLOTS:
         QFETCH(int, captions);
         FormFixture fx;
         fx.addInfoRow("xmmc", 0);
-        CreateXMXXControls(&fx.owner, true, fx.info);
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
         fx.addBidRow("Col0", "TRZEdit", "edtCol0");
         fx.addBidRow(secondNode, "TRZEdit", secondControl);
         fx.addBidRow("Col2", "TRZEdit", "edtCol2");
 
-        QVERIFY_THROWS_EXCEPTION(AppError, CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        QVERIFY_THROWS_EXCEPTION(AppError, std::ignore = CreateKBYLBControls(&fx.owner, fx.bidOpening));
         QCOMPARE(FormFixture::rowNames(fx.bidOpening), builtPanels);
         QVERIFY(fx.find<QObject>("edtCol2"));
         QCOMPARE(fx.bidOpening->findChildren<TRzLabel*>(QRegularExpression("^lable")).size(), captions);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             ClearScrollBox(fx.bidOpening);
             QVERIFY(fx.bidOpening->content()->findChildren<QWidget*>().isEmpty());
-            CreateKBYLBControls(&fx.owner, fx.bidOpening);
+            QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
             QCOMPARE(FormFixture::rowNames(fx.bidOpening).size(), 3);
         }
         ClearScrollBox(fx.bidOpening);
@@ -281,7 +282,7 @@ private Q_SLOTS:
         fx.addBidRow("Col1", "TRZMemo", "mmoCol1");
         fx.addBidRow("Col2", "TRZComboBox", "cmbCol2");
         fx.addBidRow("Col3", "TRZEdit", "edtCol3", "float");
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
         auto* after = new QLineEdit(&fx.owner);
         after->setObjectName("after");
         auto* layout = new QVBoxLayout(&fx.owner);
@@ -303,7 +304,7 @@ private Q_SLOTS:
     void memoScrollBarsKeepTheirColourThroughTheStylePass() {
         FormFixture fx;
         fx.addBidRow("Col0", "TRZMemo", "mmoCol0");
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
         auto* memo = fx.find<TscGPMemo>("mmoCol0");
         memo->setPlainText(QString(40, QChar(u'x')).append(QString(30, QChar(u'\n'))));
         SetComponentStyle(&fx.owner);
@@ -330,13 +331,13 @@ private Q_SLOTS:
     void emptyOrUnreadableTemplateLeavesTheBoxEmpty() {
         FormFixture fx;
         fx.addBidRow("Col0", "TRZEdit", "edtCol0", {}, {}, "另一个项目");
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
-        CreateXMXXControls(&fx.owner, true, fx.info);
+        QVERIFY(CreateKBYLBControls(&fx.owner, fx.bidOpening));
+        QVERIFY(CreateXMXXControls(&fx.owner, true, fx.info));
         QVERIFY(FormFixture::rowNames(fx.bidOpening).isEmpty());
         QVERIFY(FormFixture::rowNames(fx.info).isEmpty());
 
         QVERIFY(DM->ExcSQL("drop table tOpenBidSet"));
-        CreateKBYLBControls(&fx.owner, fx.bidOpening);
+        QVERIFY(!CreateKBYLBControls(&fx.owner, fx.bidOpening)); // the caller is told
         QVERIFY(FormFixture::rowNames(fx.bidOpening).isEmpty());
     }
 };
