@@ -93,10 +93,19 @@ void TfrmMain::FormShow() {
     scbtnXMXX->setFocus();
     lblPrjName->setText(sCurPrjName);
     CheckThread::launch();
-    if (bPrjChanged)
-        LoadPrjData(true);
+    // A project whose forms fail still gets a styled window on section 1 before the error is said.
+    std::exception_ptr failure;
+    if (bPrjChanged) {
+        try {
+            LoadPrjData(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     SetComponentStyle(this);
     ToolBtnClick(scbtnXMXX);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

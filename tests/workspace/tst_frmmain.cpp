@@ -557,6 +557,22 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().shown.size(), 1);
     }
 
+    // The same failure as the window first shows: the error is said and the window is still styled
+    // and on section 1.
+    void formsThatCannotBeBuiltAtTheFirstShow() {
+        addProject(kProject, QStringLiteral("100"));
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tZBSourceInfo(PrjName,NodeName,NodeCaption,NodeData,"
+                                          "ControlType) values (?,'edtPrice','项目编号','XM-01',0)"),
+                           {kProject}));
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("名为“edtPrice”的组件已经存在")});
+        QCOMPARE(frm->btnsc->Options.ShapeStyle, TscGPButton::scgpRoundedRect);
+        QVERIFY(!frm->pnledit_XMXX->isHidden());
+        QCOMPARE(frm->scbtnXMXX->Options.NormalColor, TColor::accent);
+        frm->scbtnKBYLB->click();
+        QCOMPARE(storedPrice(kProject), QStringLiteral("100"));
+    }
+
     // A form whose values cannot be read after it was built (another program took the database
     // between the two reads) is taken away with the error said, so that no switch stores its empty
     // fields.
