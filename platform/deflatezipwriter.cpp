@@ -6,12 +6,18 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
 
 constexpr qint64 kBlock = 1 << 20;
-constexpr quint16 kVersion = 20;           // deflate
+constexpr quint16 kVersion = 20; // deflate
+constexpr quint16 kVersionZip64 = 45;
+constexpr quint32 kMax32 = 0xFFFFFFFFu; // in a 32-bit field: the value is in the zip64 records
+constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint16 kMadeBy = (3 << 8) | 20; // Unix, 2.0
 constexpr quint16 kEncrypted = 0x0001;
 constexpr quint16 kFlags = 0x0008 | 0x0800; // sizes after the data, UTF-8 name
@@ -28,6 +34,53 @@ void le32(QByteArray& out, quint32 v) {
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
+}
+
+void le64(QByteArray& out, quint64 v) {
+    char b[8];
+    qToLittleEndian(v, b);
+    out.append(b, 8);
+}
+
+// A 32-bit field, or the mark that sends readers to the zip64 records.
+quint32 field32(qint64 v, bool inZip64) {
+    return inZip64 ? kMax32 : quint32(v);
+}
+
+// The most a member of this size can take in the archive: every chunk's worst case (zlib's bound for
+// its default settings, the flush marker) and the encryption header.
+qint64 compressedBound(qint64 size, bool encrypted) {
+    const qint64 chunk = ParallelDeflate::kChunkBytes;
+    const qint64 chunks = size / chunk + 1;
+    const qint64 perChunk = chunk + (chunk >> 12) + (chunk >> 14) + 32;
+    return chunks * perChunk + (encrypted ? kHeaderBytes : 0);
+}
+
+// The DOS date and time hold 1980 to 2107 (in two-second steps): times outside are stored as the
+// first or the last moment of that range.
+void setDosTime(const QDateTime& local, quint16& dosDate, quint16& dosTime) {
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (date.year() < 1980) {
+        dosDate = (1 << 5) | 1;
+        dosTime = 0;
+    } else if (date.year() > 2107) {
+        dosDate = quint16((127 << 9) | (12 << 5) | 31);
+        dosTime = quint16((23 << 11) | (59 << 5) | (58 / 2));
+    } else {
+        dosDate = quint16(((date.year() - 1980) << 9) | (date.month() << 5) | date.day());
+        dosTime = quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    }
+}
+
+// The zip64 extra field: the listed values, in the order the format gives them.
+QByteArray zip64Field(std::initializer_list<qint64> values) {
+    QByteArray e;
+    le16(e, 0x0001);
+    le16(e, quint16(values.size() * 8));
+    for (const qint64 v : values)
+        le64(e, quint64(v));
+    return e;
 }
 
 // Extended time (modification only) and Unix owner 0:0, as libarchive writes them.
@@ -91,11 +144,6 @@ DeflateZipWriter::DeflateZipWriter(QByteArray passphrase, int compressionLevel)
 
 DeflateZipWriter::~DeflateZipWriter() = default;
 
-bool DeflateZipWriter::fits(qint64 contentBytes) {
-    // Deflate may grow data that does not shrink by a little; the margin covers that and the headers.
-    return contentBytes >= 0 && contentBytes < 0xF0000000LL;
-}
-
 bool DeflateZipWriter::fail(const QString& what) {
     m_error = what;
     return false;
@@ -103,6 +151,8 @@ bool DeflateZipWriter::fail(const QString& what) {
 
 bool DeflateZipWriter::open(int fd) {
     m_error.clear();
+    if (m_level < -1 || m_level > 9)
+        return fail(QStringLiteral("不支持的压缩级别"));
     if (!m_out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return fail(QStringLiteral("无法创建压缩文件"));
     m_pending.reserve(int(kBlock) + 65536);
@@ -125,37 +175,46 @@ bool DeflateZipWriter::put(const QByteArray& bytes) {
 bool DeflateZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
     if (!m_out.isOpen())
         return fail(QStringLiteral("压缩文件未打开"));
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Not blocking: opening a named pipe would wait for a writer. Only a regular file goes on.
+    const int fd = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return fail(QStringLiteral("无法读取文件：") + sourcePath);
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("不是普通文件，无法压缩：") + sourcePath);
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(QStringLiteral("无法读取文件：") + sourcePath);
+    }
     const qint64 size = in.size();
-    if (!fits(m_written + size))
-        return fail(QStringLiteral("文件过大，无法写入压缩文件：") + sourcePath);
 
     CentralEntry entry;
     entry.name = memberName.toUtf8();
     const bool encrypted = !m_passphrase.isEmpty();
     entry.flags = encrypted ? kFlags | kEncrypted : kFlags;
-    const QDateTime modified = QFileInfo(sourcePath).lastModified();
-    const QDate date = modified.date();
-    const QTime time = modified.time();
-    entry.dosDate = quint16(((qMax(date.year(), 1980) - 1980) << 9) | (date.month() << 5) | date.day());
-    entry.dosTime = quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
-    entry.mtime = quint32(modified.toSecsSinceEpoch());
-    entry.size = quint32(size);
-    entry.offset = quint32(m_written);
+    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
+    setDosTime(modified.toLocalTime(), entry.dosDate, entry.dosTime);
+    entry.mtime = quint32(qBound<qint64>(0, modified.toSecsSinceEpoch(), kMax32));
+    entry.size = size;
+    entry.offset = m_written;
+    entry.zip64 = size >= kMax32 || compressedBound(size, encrypted) >= kMax32;
 
-    const QByteArray extra = extraFields(entry.mtime);
+    QByteArray extra = extraFields(entry.mtime);
+    if (entry.zip64) // both sizes; the compressed one follows the data
+        extra = zip64Field({size, 0}) + extra;
     QByteArray header;
     le32(header, 0x04034b50);
-    le16(header, kVersion);
+    le16(header, entry.zip64 ? kVersionZip64 : kVersion);
     le16(header, entry.flags);
     le16(header, kDeflate);
     le16(header, entry.dosTime);
     le16(header, entry.dosDate);
     le32(header, 0); // CRC and compressed size follow the data
-    le32(header, 0);
-    le32(header, entry.size);
+    le32(header, entry.zip64 ? kMax32 : 0);
+    le32(header, field32(size, entry.zip64));
     le16(header, quint16(entry.name.size()));
     le16(header, quint16(extra.size()));
     header += entry.name + extra;
@@ -186,24 +245,27 @@ bool DeflateZipWriter::addFile(const QString& sourcePath, const QString& memberN
             return fail(QStringLiteral("无法读取文件：") + sourcePath);
         case ParallelDeflate::Failure::Sink:
             return false; // put() gave the reason
+        case ParallelDeflate::Failure::Threads:
+            return fail(QStringLiteral("无法启动压缩线程：") + deflater.failureText());
         default:
             return fail(QStringLiteral("无法压缩文件：") + sourcePath);
         }
     }
     if (deflater.inputBytes() != size)
         return fail(QStringLiteral("文件在压缩时被修改：") + sourcePath);
-    if (!fits(m_written))
-        return fail(QStringLiteral("文件过大，无法写入压缩文件：") + sourcePath);
-    const quint32 crc = deflater.crc();
-    const qint64 compressed = deflater.outputBytes() + (encrypted ? kHeaderBytes : 0);
-    entry.crc = crc;
-    entry.compressedSize = quint32(compressed);
+    entry.crc = deflater.crc();
+    entry.compressedSize = deflater.outputBytes() + (encrypted ? kHeaderBytes : 0);
 
     QByteArray descriptor;
     le32(descriptor, 0x08074b50);
     le32(descriptor, entry.crc);
-    le32(descriptor, entry.compressedSize);
-    le32(descriptor, entry.size);
+    if (entry.zip64) {
+        le64(descriptor, quint64(entry.compressedSize));
+        le64(descriptor, quint64(entry.size));
+    } else {
+        le32(descriptor, quint32(entry.compressedSize));
+        le32(descriptor, quint32(entry.size));
+    }
     m_entries.append(entry);
     return put(descriptor);
 }
@@ -211,40 +273,68 @@ bool DeflateZipWriter::addFile(const QString& sourcePath, const QString& memberN
 bool DeflateZipWriter::close() {
     if (!m_out.isOpen())
         return fail(QStringLiteral("压缩文件未打开"));
-    const quint32 directoryStart = quint32(m_written);
-    QByteArray directory;
+    const qint64 directoryStart = m_written;
+    qint64 directorySize = 0;
     for (const CentralEntry& e : m_entries) {
-        const QByteArray extra = extraFields(e.mtime);
-        le32(directory, 0x02014b50);
-        le16(directory, kMadeBy);
-        le16(directory, kVersion);
-        le16(directory, e.flags);
-        le16(directory, kDeflate);
-        le16(directory, e.dosTime);
-        le16(directory, e.dosDate);
-        le32(directory, e.crc);
-        le32(directory, e.compressedSize);
-        le32(directory, e.size);
-        le16(directory, quint16(e.name.size()));
-        le16(directory, quint16(extra.size()));
-        le16(directory, 0); // comment
-        le16(directory, 0); // disk
-        le16(directory, 0); // internal attributes
-        le32(directory, kUnixFileMode << 16);
-        le32(directory, e.offset);
-        directory += e.name + extra;
+        const bool offset64 = e.offset >= kMax32;
+        QByteArray extra = extraFields(e.mtime);
+        if (e.zip64 && offset64)
+            extra = zip64Field({e.size, e.compressedSize, e.offset}) + extra;
+        else if (e.zip64)
+            extra = zip64Field({e.size, e.compressedSize}) + extra;
+        else if (offset64)
+            extra = zip64Field({e.offset}) + extra;
+        QByteArray record;
+        le32(record, 0x02014b50);
+        le16(record, kMadeBy);
+        le16(record, e.zip64 || offset64 ? kVersionZip64 : kVersion);
+        le16(record, e.flags);
+        le16(record, kDeflate);
+        le16(record, e.dosTime);
+        le16(record, e.dosDate);
+        le32(record, e.crc);
+        le32(record, field32(e.compressedSize, e.zip64));
+        le32(record, field32(e.size, e.zip64));
+        le16(record, quint16(e.name.size()));
+        le16(record, quint16(extra.size()));
+        le16(record, 0); // comment
+        le16(record, 0); // disk
+        le16(record, 0); // internal attributes
+        le32(record, kUnixFileMode << 16);
+        le32(record, field32(e.offset, offset64));
+        record += e.name + extra;
+        directorySize += record.size();
+        if (!put(record))
+            return false;
     }
+    const qint64 count = m_entries.size();
     QByteArray end;
+    if (count > kMax16 || directoryStart >= kMax32 || directorySize >= kMax32) {
+        const qint64 recordStart = m_written;
+        le32(end, 0x06064b50);
+        le64(end, 44); // the record's size after this field
+        le16(end, kMadeBy);
+        le16(end, kVersionZip64);
+        le32(end, 0); // this disk
+        le32(end, 0); // the directory's disk
+        le64(end, quint64(count));
+        le64(end, quint64(count));
+        le64(end, quint64(directorySize));
+        le64(end, quint64(directoryStart));
+        le32(end, 0x07064b50); // the locator
+        le32(end, 0);
+        le64(end, quint64(recordStart));
+        le32(end, 1); // disks in all
+    }
     le32(end, 0x06054b50);
     le16(end, 0); // this disk
     le16(end, 0); // the directory's disk
-    le16(end, quint16(m_entries.size()));
-    le16(end, quint16(m_entries.size()));
-    le32(end, quint32(directory.size()));
-    le32(end, directoryStart);
+    le16(end, quint16(qMin<qint64>(count, kMax16)));
+    le16(end, quint16(qMin<qint64>(count, kMax16)));
+    le32(end, quint32(qMin<qint64>(directorySize, kMax32)));
+    le32(end, quint32(qMin<qint64>(directoryStart, kMax32)));
     le16(end, 0); // comment
-    directory += end;
-    if (!put(directory) || !flush())
+    if (!put(end) || !flush())
         return false;
     m_out.close();
     return true;

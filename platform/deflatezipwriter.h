@@ -5,12 +5,13 @@
 #include <QList>
 #include <QString>
 
-// Writes a zip archive whose members are deflated on all cores (ParallelDeflate), laid out as the
-// libarchive writer lays it out (data descriptor after each member, extended-time and Unix-owner
-// extra fields, UTF-8 flag on every name). With a passphrase, members are protected with the
-// traditional PKWARE encryption; its cipher keeps the key schedule's CRC in a table lookup per byte
-// (libarchive calls into zlib twice per byte for it). Archives that need zip64 (4 GiB and more) are
-// not written: fits() tells beforehand.
+// Writes a zip archive whose members are deflated on all cores (ParallelDeflate): a data descriptor
+// after each member, extended-time and Unix-owner extra fields, the UTF-8 flag on every name. Zip64
+// records appear only where they are needed: a zip64 extra field for a member whose size (or whose
+// compressed size, at worst) passes 32 bits and for an offset past them, the zip64 end record with
+// its locator when the count passes 16 bits or the central directory's offset or size 32 bits.
+// With a passphrase, members are protected with the traditional PKWARE encryption. Only regular
+// files are archived.
 class DeflateZipWriter {
 public:
     // An empty passphrase writes members without encryption; level -1 is zlib's default (6).
@@ -19,10 +20,7 @@ public:
     DeflateZipWriter(const DeflateZipWriter&) = delete;
     DeflateZipWriter& operator=(const DeflateZipWriter&) = delete;
 
-    // Whether members of this many bytes in all fit an archive without zip64.
-    static bool fits(qint64 contentBytes);
-
-    // Writes into a file already open for writing (fd stays open).
+    // Writes into a file already open for writing (fd stays open). Fails on a level outside -1 to 9.
     bool open(int fd);
     bool addFile(const QString& sourcePath, const QString& memberName);
     // Writes the central directory; the file stays open.
@@ -38,9 +36,10 @@ private:
         quint16 dosDate = 0;
         quint32 mtime = 0;
         quint32 crc = 0;
-        quint32 compressedSize = 0;
-        quint32 size = 0;
-        quint32 offset = 0;
+        bool zip64 = false; // sizes in a zip64 extra field, here and in the local header
+        qint64 compressedSize = 0;
+        qint64 size = 0;
+        qint64 offset = 0;
     };
 
     bool fail(const QString& what);

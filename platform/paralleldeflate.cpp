@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <system_error>
 #include <zlib.h>
 
 namespace {
@@ -85,6 +86,7 @@ ParallelDeflate::ParallelDeflate(int level, int threads)
 
 bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
     m_failure = Failure::None;
+    m_failureText.clear();
     m_crc = quint32(crc32(0, nullptr, 0));
     m_inputBytes = 0;
     m_outputBytes = 0;
@@ -121,7 +123,7 @@ bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
         Piece next;
         if (!readChunk(in, windowBefore(current), next)) {
             m_failure = Failure::Read;
-            break; // the futures' destructors wait for the pieces still in work
+            return false; // the futures' destructors wait for the pieces still in work
         }
         current.last = next.size() == 0;
         if (current.last && inFlight.empty()) { // a single chunk: no thread needed
@@ -129,10 +131,16 @@ bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
             return deliver(std::move(current));
         }
         const int level = m_level;
-        inFlight.push_back(std::async(std::launch::async, [piece = std::move(current), level]() mutable {
-            compress(piece, level);
-            return std::move(piece);
-        }));
+        try {
+            inFlight.push_back(std::async(std::launch::async, [piece = std::move(current), level]() mutable {
+                compress(piece, level);
+                return std::move(piece);
+            }));
+        } catch (const std::system_error& e) {
+            m_failure = Failure::Threads;
+            m_failureText = QString::fromLocal8Bit(e.what());
+            return false;
+        }
         if (next.size() == 0)
             break;
         current = std::move(next);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -17,16 +18,18 @@ public:
 
     // Takes the next piece of the compressed stream; may change the bytes in place (a cipher does).
     using Sink = std::function<bool(char* data, qint64 size)>;
-    enum class Failure { None, Read, Compress, Sink };
+    enum class Failure { None, Read, Compress, Sink, Threads };
 
     // level as zlib takes it (-1: its default); threads <= 0: one per core, up to kMaxThreads.
     explicit ParallelDeflate(int level, int threads = 0);
 
-    // Compresses everything the device yields until its end.
+    // Compresses everything the device yields until its end. A read failure stops the run at once:
+    // nothing more goes to the sink, and the failure is Read.
     bool run(QIODevice& in, const Sink& sink);
 
     Failure failure() const { return m_failure; }
-    quint32 crc() const { return m_crc; } // CRC-32 of the input
+    QString failureText() const { return m_failureText; } // the system's words, for Threads
+    quint32 crc() const { return m_crc; }                 // CRC-32 of the input
     qint64 inputBytes() const { return m_inputBytes; }
     qint64 outputBytes() const { return m_outputBytes; }
 
@@ -34,6 +37,7 @@ private:
     int m_level;
     int m_threads;
     Failure m_failure = Failure::None;
+    QString m_failureText;
     quint32 m_crc = 0;
     qint64 m_inputBytes = 0;
     qint64 m_outputBytes = 0;

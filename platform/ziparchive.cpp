@@ -3,7 +3,6 @@
 #include "platform/deflatezipwriter.h"
 #include "platform/filebeside.h"
 #include "platform/textcodec.h"
-#include "platform/zipnameflag.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace ZipArchive {
@@ -27,7 +27,6 @@ namespace {
 
 // Each member header costs one read block, also for a member that is skipped: blocks stay small.
 constexpr size_t kReadBlock = 64 * 1024;
-constexpr qint64 kCopyBlock = 1 << 20;
 
 // libarchive converts names through the locale's character set; names on disk are UTF-8.
 void ensureUtf8Locale() {
@@ -322,13 +321,8 @@ QStringList filesBelow(const QDir& root, const QString& excluded) {
 } // namespace
 
 struct ZipWriter::Handle {
-    archive* a = nullptr;
-    QString path; // the archive itself
-    std::vector<char> buffer;
-    ~Handle() {
-        if (a)
-            archive_write_free(a);
-    }
+    QFile file; // when the writer opened the archive itself
+    std::unique_ptr<DeflateZipWriter> writer;
 };
 
 ZipWriter::ZipWriter() : ZipWriter(Options{}) {}
@@ -339,129 +333,81 @@ ZipWriter::~ZipWriter() = default;
 
 bool ZipWriter::fail(const QString& what) {
     m_error = what;
-    if (m_handle && m_handle->a) {
-        const char* text = archive_error_string(m_handle->a);
-        if (text)
-            m_error += QStringLiteral("：") + QString::fromUtf8(text);
-    }
     return false;
 }
 
 bool ZipWriter::open(const QString& archivePath) {
-    return open(archivePath, -1);
+    m_error.clear();
+    m_handle = std::make_unique<Handle>();
+    m_handle->file.setFileName(archivePath);
+    if (!m_handle->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(QStringLiteral("无法创建压缩文件：") + archivePath);
+    return open(archivePath, m_handle->file.handle());
 }
 
 bool ZipWriter::open(const QString& archivePath, int fd) {
-    ensureUtf8Locale();
+    (void)archivePath;
     m_error.clear();
-    m_handle = std::make_unique<Handle>();
-    m_handle->a = archive_write_new();
-    archive* a = m_handle->a;
-    if (archive_write_set_format_zip(a) != ARCHIVE_OK)
-        return fail(QStringLiteral("不支持zip格式"));
-    if (archive_write_set_format_option(a, "zip", "compression", "deflate") != ARCHIVE_OK)
-        return fail(QStringLiteral("不支持deflate压缩"));
-    if (archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8") != ARCHIVE_OK)
-        return fail(QStringLiteral("不支持UTF-8文件名"));
-    if (m_options.compressionLevel >= 0) {
-        const QByteArray level = QByteArray::number(m_options.compressionLevel);
-        if (archive_write_set_format_option(a, "zip", "compression-level", level.constData()) != ARCHIVE_OK)
-            return fail(QStringLiteral("不支持的压缩级别"));
-    }
-    if (!m_options.passphrase.isEmpty()) {
-        if (archive_write_set_format_option(a, "zip", "encryption", "zipcrypt") != ARCHIVE_OK)
-            return fail(QStringLiteral("不支持zip加密"));
-        if (archive_write_set_passphrase(a, m_options.passphrase.constData()) != ARCHIVE_OK)
-            return fail(QStringLiteral("无法设置压缩文件密码"));
-    }
-    // Large writes (the default block is 10 KiB); no padding of the last block: the file ends with the
-    // central directory.
-    if (archive_write_set_bytes_per_block(a, int(kCopyBlock)) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(a, 1) != ARCHIVE_OK)
-        return fail(QStringLiteral("无法创建压缩文件"));
-    const int opened = fd >= 0 ? archive_write_open_fd(a, fd)
-                               : archive_write_open_filename(a, QFile::encodeName(archivePath).constData());
-    if (opened != ARCHIVE_OK)
-        return fail(QStringLiteral("无法创建压缩文件：") + archivePath);
-    m_handle->buffer.resize(static_cast<size_t>(kCopyBlock));
-    m_handle->path = QFileInfo(archivePath).absoluteFilePath();
+    if (!m_handle)
+        m_handle = std::make_unique<Handle>();
+    m_handle->writer = std::make_unique<DeflateZipWriter>(m_options.passphrase, m_options.compressionLevel);
+    if (!m_handle->writer->open(fd))
+        return fail(m_handle->writer->errorString());
     return true;
 }
 
 bool ZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
-    if (!m_handle || !m_handle->a)
+    if (!m_handle || !m_handle->writer)
         return fail(QStringLiteral("压缩文件未打开"));
-    QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(QStringLiteral("无法读取文件：") + sourcePath);
-    const QFileInfo info(sourcePath);
-    const qint64 size = in.size();
-
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, memberName.toUtf8().constData());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, size);
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    archive_entry_set_mtime(entry, static_cast<time_t>(modified / 1000),
-                            static_cast<long>(modified % 1000) * 1000000);
-    const int header = archive_write_header(m_handle->a, entry);
-    archive_entry_free(entry);
-    if (header != ARCHIVE_OK)
-        return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
-
-    char* buffer = m_handle->buffer.data();
-    qint64 total = 0;
-    for (;;) {
-        const qint64 n = in.read(buffer, kCopyBlock);
-        if (n < 0)
-            return fail(QStringLiteral("无法读取文件：") + sourcePath);
-        if (n == 0)
-            break;
-        if (archive_write_data(m_handle->a, buffer, static_cast<size_t>(n)) != n)
-            return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
-        total += n;
-    }
-    if (total != size)
-        return fail(QStringLiteral("文件在压缩时被修改：") + sourcePath);
-    if (archive_write_finish_entry(m_handle->a) != ARCHIVE_OK)
-        return fail(QStringLiteral("无法写入压缩文件成员：") + memberName);
-    return true;
+    return m_handle->writer->addFile(sourcePath, memberName) || fail(m_handle->writer->errorString());
 }
 
 bool ZipWriter::close() {
-    if (!m_handle || !m_handle->a)
+    if (!m_handle || !m_handle->writer)
         return fail(QStringLiteral("压缩文件未打开"));
-    const int r = archive_write_close(m_handle->a);
-    if (r != ARCHIVE_OK)
-        return fail(QStringLiteral("无法完成压缩文件"));
-    const QString path = m_handle->path;
+    const bool closed = m_handle->writer->close();
+    if (!closed)
+        fail(m_handle->writer->errorString());
     m_handle.reset();
-    if (!markAllNamesUtf8(path))
-        return fail(QStringLiteral("无法完成压缩文件：") + path);
+    return closed;
+}
+
+namespace {
+
+// Only regular files are archived (a link counts as what it points to): a named pipe or a device
+// would be read until some other program ends it.
+bool checkRegular(const QString& source, QString* error) {
+    struct stat facts {};
+    if (::stat(QFile::encodeName(source).constData(), &facts) != 0) {
+        setError(error, QStringLiteral("无法读取文件：") + source);
+        return false;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        setError(error, QStringLiteral("不是普通文件，无法压缩：") + source);
+        return false;
+    }
     return true;
 }
 
+} // namespace
+
 bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
                 const ZipWriter::Options& options, QString* error) {
-    qint64 content = 0;
     for (const Member& m : members)
-        content += QFileInfo(m.source).size();
-    const auto written = [&](auto& writer, bool opened) {
-        bool ok = opened;
+        if (!checkRegular(m.source, error))
+            return false;
+    try {
+        ZipWriter writer(options);
+        bool ok = writer.open(archivePath, fd);
         for (qsizetype i = 0; ok && i < members.size(); ++i)
             ok = writer.addFile(members[i].source, members[i].name);
         if (ok && writer.close())
             return true;
         setError(error, writer.errorString());
-        return false;
-    };
-    if (DeflateZipWriter::fits(content)) {
-        DeflateZipWriter writer(options.passphrase, options.compressionLevel);
-        return written(writer, writer.open(fd));
+    } catch (const std::exception& e) { // no memory left, for one
+        setError(error, QStringLiteral("无法写入压缩文件：") + QString::fromLocal8Bit(e.what()));
     }
-    ZipWriter writer(options); // zip64 needed: libarchive writes it
-    return written(writer, writer.open(archivePath, fd));
+    return false;
 }
 
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error,

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-// Zip archives over libarchive. Members are streamed in blocks: no archive or member is ever held
-// in memory whole.
+// Zip archives, read with libarchive and written by the own writer (DeflateZipWriter). Members are
+// streamed in blocks: no archive or member is ever held in memory whole.
 namespace ZipArchive {
 
 // Chooses which members to extract, by their relative path with '/' separators.
@@ -29,12 +29,12 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
 // lead outside the target folder (absolute, drive letter, ".." component) or names no file at all.
 QString safeMemberPath(const QString& name);
 
-// Writes a zip archive: deflate, UTF-8 names with the language-encoding flag, each entry's size and
-// modification time set, file data streamed in blocks.
+// Writes a zip archive of any size: deflate on all cores, UTF-8 names with the language-encoding
+// flag, each entry's size and modification time set, file data streamed in blocks (DeflateZipWriter).
 class ZipWriter {
 public:
     struct Options {
-        // Deflate level 0 to 9; -1 leaves libarchive's default (6).
+        // Deflate level 0 to 9; -1 is zlib's default (6).
         int compressionLevel = -1;
         // When not empty, every member is protected with the traditional PKWARE encryption.
         QByteArray passphrase;
@@ -50,9 +50,9 @@ public:
     bool open(const QString& archivePath);
     // Writes the archive into a file already open for writing (fd stays open; archivePath names it).
     bool open(const QString& archivePath, int fd);
-    // Adds one file under the given member name ('/' separators).
+    // Adds one regular file under the given member name ('/' separators).
     bool addFile(const QString& sourcePath, const QString& memberName);
-    // Writes the central directory and closes the file.
+    // Writes the central directory and closes the file (a file given by fd stays open).
     bool close();
 
     QString errorString() const { return m_error; }
@@ -72,15 +72,18 @@ struct Member {
     QString name;
 };
 
-// Writes the members into a file already open for writing (fd stays open; archivePath names it). The
-// archive is the one ZipWriter writes, deflated on all cores by the own writer (DeflateZipWriter);
-// contents that need zip64 go through ZipWriter itself.
+// Writes the members into a file already open for writing (fd stays open; archivePath names it), as
+// ZipWriter does. Every source must be a regular file (or a link to one): any other kind fails the
+// whole archive, before anything is written, with the entry's name. Returns false with the reason in
+// `error`; nothing is thrown.
 bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
                 const ZipWriter::Options& options, QString* error);
 
 // Zips the folder's contents into archivePath. The archive is written into a new file beside the
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
-// under the chosen name. The members are written by zipMembers.
+// under the chosen name. The members are written by zipMembers; an entry below the folder that is
+// neither a folder nor a regular file (a named pipe, a device, a link to one, a broken link) fails
+// the export with its name.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <zlib.h>
 
 namespace {
 
@@ -55,8 +56,8 @@ private Q_SLOTS:
     void zipFolderTakesRelativePaths();
     void zipFolderKeepsOldArchiveOnFailure();
     void passphraseAndLevelForPackageWriter();
-    void ownWriterLaysOutMembersAsLibarchiveDoes_data();
-    void ownWriterLaysOutMembersAsLibarchiveDoes();
+    void ownWriterReadBackWithThePasswordOnly_data();
+    void ownWriterReadBackWithThePasswordOnly();
     void parallelDeflateReadBackByIndependentReaders_data();
     void parallelDeflateReadBackByIndependentReaders();
 };
@@ -352,27 +353,6 @@ void TestZipArchive::passphraseAndLevelForPackageWriter() {
 }
 
 namespace {
-// The local header of the entry that starts at `offset`: fixed part, name and extra fields.
-QByteArray localHeader(const QByteArray& archive, qsizetype offset) {
-    const auto le16 = [&](qsizetype at) { return quint8(archive[at]) | quint8(archive[at + 1]) << 8; };
-    return archive.mid(offset, 30 + le16(offset + 26) + le16(offset + 28));
-}
-
-// The central directory with the fields that follow from the compressed sizes (each member's
-// compressed size and offset, the directory's offset) zeroed.
-QByteArray withoutSizesAndOffsets(QByteArray directory) {
-    const auto le16 = [&](qsizetype at) { return quint8(directory[at]) | quint8(directory[at + 1]) << 8; };
-    qsizetype at = 0;
-    while (directory.mid(at, 4) == QByteArray("PK\x01\x02")) {
-        directory.replace(at + 20, 4, QByteArray(4, '\0'));
-        directory.replace(at + 42, 4, QByteArray(4, '\0'));
-        at += 46 + le16(at + 28) + le16(at + 30) + le16(at + 32);
-    }
-    if (directory.mid(at, 4) == QByteArray("PK\x05\x06"))
-        directory.replace(at + 16, 4, QByteArray(4, '\0'));
-    return directory;
-}
-
 // Reads one member with Python's zipfile and returns its SHA-256; without a password it also
 // inflates the stored stream itself, which must end with the final block exactly at its end.
 QByteArray pythonSha256(const QString& archive, const QString& member, const QByteArray& password) {
@@ -402,16 +382,15 @@ QByteArray pythonSha256(const QString& archive, const QString& member, const QBy
 }
 } // namespace
 
-void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes_data() {
+void TestZipArchive::ownWriterReadBackWithThePasswordOnly_data() {
     QTest::addColumn<QByteArray>("password");
     QTest::newRow("encrypted") << QByteArray("s3cret");
     QTest::newRow("plain") << QByteArray();
 }
 
-// The own writer writes what the libarchive writer writes for the same files (same headers, flags,
-// times, CRCs and sizes; only the compressed data, deflated in parallel, may differ a little), and
-// two independent readers take the content back, with the password and only with it.
-void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes() {
+// Two independent readers take the content back, with the password and only with it; the flags,
+// times, CRCs and sizes in the central directory are the files' own.
+void TestZipArchive::ownWriterReadBackWithThePasswordOnly() {
     QFETCH(QByteArray, password);
     QTemporaryDir dir;
     const QByteArray big = randomBytes(2'600'000) + QByteArray(400'000, 'a');
@@ -426,13 +405,6 @@ void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes() {
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
-    const QString byLibarchive = dir.filePath(QStringLiteral("a.bFile"));
-    ZipArchive::ZipWriter reference({6, password});
-    QVERIFY(reference.open(byLibarchive));
-    QVERIFY(reference.addFile(bigPath, QStringLiteral("投标文件.SSK")));
-    QVERIFY(reference.addFile(smallPath, QStringLiteral("SigInfo.txt")));
-    QVERIFY(reference.close());
-
     const QString byOwn = dir.filePath(QStringLiteral("b.bFile"));
     {
         QFile out(byOwn);
@@ -444,41 +416,20 @@ void TestZipArchive::ownWriterLaysOutMembersAsLibarchiveDoes() {
         QVERIFY(writer.close());
     }
 
-    const QList<RawZip::Entry> expected = RawZip::readDirectory(byLibarchive);
     const QList<RawZip::Entry> actual = RawZip::readDirectory(byOwn);
     QCOMPARE(actual.size(), 2);
-    QCOMPARE(actual.size(), expected.size());
-    for (qsizetype i = 0; i < actual.size(); ++i) {
-        QCOMPARE(actual[i].name, expected[i].name);
-        QCOMPARE(actual[i].flags, expected[i].flags);
-        QCOMPARE(actual[i].method, expected[i].method);
-        QCOMPARE(actual[i].dosTime, expected[i].dosTime);
-        QCOMPARE(actual[i].dosDate, expected[i].dosDate);
-        QCOMPARE(actual[i].crc, expected[i].crc);
-        QCOMPARE(actual[i].size, expected[i].size);
-        QCOMPARE(actual[i].externalAttributes, expected[i].externalAttributes);
-        // Chunks primed with the data before them compress as well as one stream, within a margin.
-        QVERIFY(actual[i].compressedSize <=
-                expected[i].compressedSize + expected[i].compressedSize / 500 + 16);
+    const quint16 flags = password.isEmpty() ? 0x0808 : 0x0809;
+    for (const RawZip::Entry& e : actual) {
+        QCOMPARE(e.flags, flags);
+        QCOMPARE(e.method, quint16(8));
+        QCOMPARE(e.dosDate, RawZip::dosDate(when));
+        QCOMPARE(e.dosTime, RawZip::dosTime(when));
+        QCOMPARE(e.externalAttributes, quint32(0100644) << 16);
     }
-    QCOMPARE(actual[0].encrypted(), !password.isEmpty());
-    const QByteArray a = readTestFile(byLibarchive);
-    const QByteArray b = readTestFile(byOwn);
-    // Local headers (the encryption header's random bytes aside, everything before the data) and the
-    // central directory with its end record match byte for byte, the fields that follow from the
-    // compressed sizes aside.
-    const auto secondAt = [](const QByteArray& zip, const QList<RawZip::Entry>& entries) {
-        return localHeader(zip, 0).size() + qsizetype(entries[0].compressedSize) + 16;
-    };
-    const auto directoryAt = [&](const QByteArray& zip, const QList<RawZip::Entry>& entries) {
-        const qsizetype second = secondAt(zip, entries);
-        return second + localHeader(zip, second).size() + qsizetype(entries[1].compressedSize) + 16;
-    };
-    QCOMPARE(localHeader(b, 0), localHeader(a, 0));
-    QCOMPARE(localHeader(b, secondAt(b, actual)), localHeader(a, secondAt(a, expected)));
-    QCOMPARE(b.mid(directoryAt(b, actual), 4), QByteArray("PK\x01\x02"));
-    QCOMPARE(withoutSizesAndOffsets(b.mid(directoryAt(b, actual))),
-             withoutSizesAndOffsets(a.mid(directoryAt(a, expected))));
+    QCOMPARE(actual[0].size, quint32(big.size()));
+    QCOMPARE(actual[0].crc,
+             quint32(crc32(0, reinterpret_cast<const Bytef*>(big.constData()), uInt(big.size()))));
+    QCOMPARE(actual[1].size, quint32(small.size()));
 
     QStringList unzip = {QStringLiteral("-q"), byOwn, QStringLiteral("-d"),
                          dir.filePath(QStringLiteral("out"))};
