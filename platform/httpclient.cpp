@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long kReadTimeoutSeconds = 3600;
-
 struct CurlGlobal {
     CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~CurlGlobal() { curl_global_cleanup(); }
@@ -29,14 +27,15 @@ struct ReplySink {
     HttpResponse* response;
     qint64 maxBodyBytes;
     qint64 headerBytes = 0;
-    bool exceeded = false;
+    bool bodyExceeded = false;
+    bool headerExceeded = false;
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     auto* sink = static_cast<ReplySink*>(target);
     const auto n = static_cast<qsizetype>(size * count);
     if (sink->response->body.size() + n > sink->maxBodyBytes) {
-        sink->exceeded = true;
+        sink->bodyExceeded = true;
         return 0; // aborts the transfer
     }
     sink->response->body.append(data, n);
@@ -47,7 +46,7 @@ size_t appendHeader(char* data, size_t size, size_t count, void* target) {
     auto* sink = static_cast<ReplySink*>(target);
     sink->headerBytes += static_cast<qint64>(size * count);
     if (sink->headerBytes > kMaxHeaderBytes) {
-        sink->exceeded = true;
+        sink->headerExceeded = true;
         return 0;
     }
     QList<QByteArray>* lines = &sink->response->headerLines;
@@ -75,6 +74,23 @@ bool hasControlCharacter(const QByteArray& line) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F;
     });
+}
+
+// Seconds for a message: whole seconds without decimals.
+QString secondsText(int milliseconds) {
+    return QString::number(milliseconds / 1000.0, 'g', 6);
+}
+
+// A time-out in the words of the phase it ended: before the connection (TLS included) stood, or after.
+QString timeoutText(CURL* h, const HttpRequest& request) {
+    curl_off_t connected = 0;
+    const bool https = request.url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_easy_getinfo(h, https ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &connected);
+    if (connected == 0)
+        return QStringLiteral("连接超时（%1秒内未能建立连接）").arg(secondsText(request.connectTimeoutMs));
+    if (request.totalTimeoutMs > 0)
+        return QStringLiteral("请求超时（%1秒内未完成）").arg(secondsText(request.totalTimeoutMs));
+    return QStringLiteral("请求超时（%1秒内未收到数据）").arg(request.readTimeoutSeconds);
 }
 
 struct EasyDeleter {
@@ -130,10 +146,14 @@ HttpResponse httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    // The read time-out: a peer that sends nothing for an hour ends the request (the agent may work
-    // long on a large bid, so nothing shorter).
+    // Connecting includes the TLS handshake: a peer that accepts and stays silent ends here. The read
+    // time-out ends a peer that sends nothing for that long; the total time-out also ends a peer that
+    // drips its reply.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kReadTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, request.readTimeoutSeconds)));
+    if (request.totalTimeoutMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -171,9 +191,11 @@ HttpResponse httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     const CURLcode result = curl_easy_perform(h);
-    if (sink.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
+    if (sink.headerExceeded || sink.bodyExceeded || result == CURLE_FILESIZE_EXCEEDED) {
         response.replyTooLarge = true;
-        response.errorText = QStringLiteral("应答超过%1字节").arg(request.maxReplyBytes);
+        response.errorText = sink.headerExceeded
+                                 ? QStringLiteral("应答头超过%1字节").arg(kMaxHeaderBytes)
+                                 : QStringLiteral("应答超过%1字节").arg(request.maxReplyBytes);
         response.headerLines.clear();
         response.body.clear();
         return response;
@@ -182,7 +204,10 @@ HttpResponse httpSend(const HttpRequest& request) {
         long osErrno = 0;
         curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
         response.socketError = static_cast<int>(osErrno);
-        response.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
+        response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+        response.errorText =
+            response.timedOut ? timeoutText(h, request)
+                              : QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
         response.headerLines.clear();
         response.body.clear();
         return response;
@@ -192,4 +217,65 @@ HttpResponse httpSend(const HttpRequest& request) {
     response.transferred = true;
     response.status = static_cast<int>(status);
     return response;
+}
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+QString urlPart(CURLU* url, CURLUPart part, unsigned int flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
+        return {};
+    const QString value = QString::fromUtf8(text);
+    curl_free(text);
+    return value;
+}
+
+int defaultPort(const QString& scheme) {
+    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+}
+
+bool sameOriginOf(const UrlOrigin& a, const UrlOrigin& b) {
+    return a.valid && b.valid && a.scheme == b.scheme && a.port == b.port &&
+           a.host.compare(b.host, Qt::CaseInsensitive) == 0;
+}
+
+// The origin as Qt reads the address; a check compares both readings, so an address that the two
+// read differently never passes.
+UrlOrigin qtOrigin(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    UrlOrigin origin;
+    origin.scheme = url.scheme().toLower();
+    origin.host = url.host(QUrl::FullyEncoded);
+    origin.port = url.port(defaultPort(origin.scheme));
+    origin.valid = url.isValid() && !origin.host.isEmpty() && origin.port > 0;
+    return origin;
+}
+
+} // namespace
+
+UrlOrigin urlOrigin(const QString& address) {
+    UrlOrigin origin;
+    ensureCurl();
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    const QByteArray bytes = address.toUtf8();
+    if (!url || bytes.contains('\0') ||
+        curl_url_set(url.get(), CURLUPART_URL, bytes.constData(), 0) != CURLUE_OK)
+        return origin;
+    origin.scheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
+    origin.host = urlPart(url.get(), CURLUPART_HOST);
+    if (origin.host.startsWith(QLatin1Char('[')) && origin.host.endsWith(QLatin1Char(']')))
+        origin.host = origin.host.mid(1, origin.host.size() - 2);
+    bool numeric = false;
+    origin.port = urlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).toInt(&numeric);
+    origin.valid = numeric && origin.port > 0 && !origin.scheme.isEmpty() && !origin.host.isEmpty();
+    return origin;
+}
+
+bool sameOrigin(const QString& first, const QString& second) {
+    return sameOriginOf(urlOrigin(first), urlOrigin(second)) &&
+           sameOriginOf(qtOrigin(first), qtOrigin(second));
 }

@@ -6,7 +6,7 @@
 #include "signing/signinglog.h"
 #include "signing/webinterparam.h"
 
-#include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -35,11 +35,6 @@ QString escaped(const QString& value) {
 
 QString slashed(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-bool staysOnLoopback(const QString& address) {
-    const QUrl url(address);
-    return url.scheme() == QLatin1String("https") && url.host() == QLatin1String("127.0.0.1");
 }
 
 } // namespace
@@ -73,6 +68,10 @@ bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope)
     post.body = request;
     post.httpsOnly = true;
     post.extraCaFile = extraCaFilePath();
+    // The agent may work long on a large bid: no total time-out, but a long read time-out, and the
+    // connect time-out for an agent that accepts and never answers.
+    post.connectTimeoutMs = rWebInterParam.ConnectTimeoutMs;
+    post.readTimeoutSeconds = std::max(1, rWebInterParam.AgentTimeoutMs / 1000);
 
     for (int redirects = 0;; ++redirects) {
         const HttpResponse response = httpSend(post);
@@ -80,13 +79,15 @@ bool EncryptByAgent(const QByteArray& request, QString& sMsg, QString& envelope)
         if (response.replyTooLarge)
             throw AppError(response.errorText); // read like a reply that is no JSON
         if (!response.transferred) {
+            signingLog(QStringLiteral("请求失败：") + post.url + QStringLiteral(" ") + response.errorText);
             sMsg = kAgentFailed;
             return false;
         }
         if (response.status == 301) {
             const QString location = response.location();
             const QString target = location.isEmpty() ? QString() : resolveRedirect(post.url, location);
-            if (target.isEmpty() || !staysOnLoopback(target) || redirects >= kMaxRedirects) {
+            // The agent's origin (https://127.0.0.1:7688) only: a redirect never leaves the loopback.
+            if (target.isEmpty() || !sameOrigin(agentAddress(), target) || redirects >= kMaxRedirects) {
                 sMsg = response.socketErrorText();
                 return false;
             }

@@ -114,8 +114,13 @@ void TfrmSM::pb1Paint(QPainter& painter) {
 }
 
 void TfrmSM::tmr1Timer() {
+    // The next tick comes a whole interval after this poll has returned or run out, so a close that
+    // arrived meanwhile is handled before any further poll.
+    tmr1->stop();
     if (QueryLoginTask(sTaskID)) {
-        tmr1->stop();
         done(QDialog::Accepted);
+        return;
     }
+    if (isVisible())
+        tmr1->start();
 }

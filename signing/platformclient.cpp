@@ -5,8 +5,6 @@
 #include "signing/signinglog.h"
 #include "signing/webinterparam.h"
 
-#include <QUrl>
-
 QString sPublicKey;
 QString sOrgName;
 QString sLoginInfo;
@@ -24,15 +22,19 @@ QList<QByteArray> platformHeaderLines(bool get) {
     return lines;
 }
 
-// A redirect may move within the platform only: the same host, and never from HTTPS to plain HTTP,
-// since the request carries the app id and the token.
-bool staysOnPlatform(const QString& requested, const QString& target) {
-    const QUrl from(requested);
-    const QUrl to(target);
-    const bool sameHost = to.host().compare(from.host(), Qt::CaseInsensitive) == 0;
-    const bool secure = to.scheme() == QLatin1String("https") ||
-                        (to.scheme() == QLatin1String("http") && from.scheme() == QLatin1String("http"));
-    return sameHost && secure;
+// A platform request: small replies, so it has a total time-out besides the connect time-out.
+HttpRequest platformRequest(const QString& url) {
+    HttpRequest request;
+    request.url = url;
+    request.extraCaFile = extraCaFilePath();
+    request.connectTimeoutMs = rWebInterParam.ConnectTimeoutMs;
+    request.totalTimeoutMs = rWebInterParam.RequestTimeoutMs;
+    return request;
+}
+
+void logTransportFailure(const QString& url, const HttpResponse& response) {
+    signingLog(QStringLiteral("请求失败：") + redactedAddress(url) + QStringLiteral(" ") +
+               response.errorText);
 }
 
 bool isKeptInQuery(char c) {
@@ -64,9 +66,7 @@ QString appTokenAddress(const QString& base) {
 }
 
 bool HttpGetData(const QString& url, QByteArray& stream, QString& failure) {
-    HttpRequest request;
-    request.url = url;
-    request.extraCaFile = extraCaFilePath();
+    HttpRequest request = platformRequest(url);
     if (!rWebInterParam.AppToken.isEmpty())
         request.headerLines = platformHeaderLines(true);
     signingLog(redactedAddress(url));
@@ -74,6 +74,7 @@ bool HttpGetData(const QString& url, QByteArray& stream, QString& failure) {
     if (response.replyTooLarge)
         throw AppError(response.errorText); // read like a reply that is no JSON
     if (!response.transferred) {
+        logTransportFailure(url, response);
         failure = response.errorText;
         return false;
     }
@@ -82,10 +83,8 @@ bool HttpGetData(const QString& url, QByteArray& stream, QString& failure) {
 }
 
 bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, QString& failure) {
-    HttpRequest request;
+    HttpRequest request = platformRequest(url);
     request.post = true;
-    request.url = url;
-    request.extraCaFile = extraCaFilePath();
     request.headerLines = platformHeaderLines(false);
     request.sendBody = !body.trimmed().isEmpty();
     request.body = body.toUtf8();
@@ -95,13 +94,16 @@ bool HttpPostData(const QString& url, const QString& body, QByteArray& stream, Q
         if (response.replyTooLarge)
             throw AppError(response.errorText); // read like a reply that is no JSON
         if (!response.transferred) {
+            logTransportFailure(request.url, response);
             failure = response.socketErrorText();
             return false;
         }
         if (response.status == 301) {
+            // A redirect may move within the platform's origin only (scheme, host and port): the
+            // request carries the app id and the token.
             const QString location = response.location();
             const QString target = location.isEmpty() ? QString() : resolveRedirect(request.url, location);
-            if (target.isEmpty() || !staysOnPlatform(url, target) || redirects >= kMaxRedirects) {
+            if (target.isEmpty() || !sameOrigin(url, target) || redirects >= kMaxRedirects) {
                 failure = response.socketErrorText();
                 return false;
             }

@@ -8,6 +8,20 @@
 
 RWebInterParam rWebInterParam;
 
+namespace {
+
+// The longest time-out a setting may give: a day.
+constexpr int kMaxTimeoutSeconds = 24 * 3600;
+
+// A time-out in whole seconds; a value that is no number from 1 to a day keeps the default.
+int timeoutMs(const IniFile& ini, const QString& key, int defaultSeconds) {
+    bool ok = false;
+    const int seconds = ini.readString(QStringLiteral("Service"), key, QString()).trimmed().toInt(&ok);
+    return (ok && seconds >= 1 && seconds <= kMaxTimeoutSeconds ? seconds : defaultSeconds) * 1000;
+}
+
+} // namespace
+
 void InitWebInterParam() {
     loadWebInterParam(settingsFilePath());
 }
@@ -22,6 +36,12 @@ void loadWebInterParam(const QString& path) {
     rWebInterParam.AuthID = ini.readString(section, QStringLiteral("AppID"), QString()).trimmed();
     rWebInterParam.AuthSecret = ini.readString(section, QStringLiteral("AppSecret"), QString()).trimmed();
     rWebInterParam.CAFile = ini.readString(section, QStringLiteral("CAFile"), QString()).trimmed();
+    rWebInterParam.ConnectTimeoutMs =
+        timeoutMs(ini, QStringLiteral("ConnectTimeout"), kDefaultConnectTimeoutSeconds);
+    rWebInterParam.RequestTimeoutMs =
+        timeoutMs(ini, QStringLiteral("RequestTimeout"), kDefaultRequestTimeoutSeconds);
+    rWebInterParam.AgentTimeoutMs =
+        timeoutMs(ini, QStringLiteral("AgentTimeout"), kDefaultAgentTimeoutSeconds);
 }
 
 QString platformBaseAddress(const QString& webSite) {

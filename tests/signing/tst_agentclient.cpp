@@ -4,9 +4,11 @@
 #include "tests/support/agentstub.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
+#include "tests/support/silentpeer.h"
 #include "tests/support/testcerts.h"
 #include "tests/support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -131,8 +133,15 @@ private Q_SLOTS:
         QTest::newRow("301 on the loopback address")
             << 301 << QStringLiteral("https://127.0.0.1:7688/TGCtrlApi?moved=1") << good << false << failed
             << "";
+        // Not followed: a followed redirect would get the stand-in's own refusal, or no connection.
         QTest::newRow("301 leaving the loopback address")
-            << 301 << QStringLiteral("https://localhost:7688/TGCtrlApi") << good << false << "0  "
+            << 301 << QStringLiteral("https://localhost:7688/TGCtrlApi?moved=1") << good << false << "0  "
+            << "";
+        QTest::newRow("301 to another loopback address")
+            << 301 << QStringLiteral("https://127.0.0.2:7688/TGCtrlApi?moved=1") << good << false << "0  "
+            << "";
+        QTest::newRow("301 to another port")
+            << 301 << QStringLiteral("https://127.0.0.1:7689/TGCtrlApi?moved=1") << good << false << "0  "
             << "";
         QTest::newRow("301 to plain http")
             << 301 << QStringLiteral("http://127.0.0.1:7688/TGCtrlApi?moved=1") << good << false << "0  "
@@ -206,6 +215,49 @@ private Q_SLOTS:
         QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
         QVERIFY(m_program.todaysLog().contains(QStringLiteral("https://127.0.0.1:7688/TGCtrlApi")));
         m_standIns.agent = std::make_unique<AgentStub>(m_standIns.certificates());
+    }
+
+    // An agent that accepts and never answers runs out at the connect time-out; one that goes silent
+    // while it works, at the read time-out. Either fails like a failed transfer, with a log line.
+    void silentAgentRunsOut_data() {
+        QTest::addColumn<bool>("handshake");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("silent from the start") << false << QStringLiteral("连接超时（1秒内未能建立连接）");
+        QTest::newRow("silent while it works") << true << QStringLiteral("请求超时（1秒内未收到数据）");
+    }
+    void silentAgentRunsOut() {
+        QFETCH(bool, handshake);
+        QFETCH(QString, logged);
+        std::unique_ptr<SilentPeer> silent;
+        if (handshake) {
+            m_standIns.agent->setOverride([](const httplib::Request&, httplib::Response&) {
+                std::this_thread::sleep_for(std::chrono::seconds(5));
+                return false;
+            });
+        } else {
+            m_standIns.agent.reset();
+            silent = std::make_unique<SilentPeer>(AgentStub::kPort);
+            QVERIFY(silent->listening());
+        }
+        rWebInterParam.ConnectTimeoutMs = 1000;
+        rWebInterParam.AgentTimeoutMs = 1000;
+        const qint64 logBefore = m_program.todaysLog().size();
+        QElapsedTimer clock;
+        clock.start();
+        QString sMsg;
+        QString envelope;
+        const bool encrypted = EncryptByAgent("{}", sMsg, envelope);
+        const qint64 elapsed = clock.elapsed();
+        if (silent) {
+            QCOMPARE(silent->accepted(), 1);
+            silent.reset();
+            m_standIns.agent = std::make_unique<AgentStub>(m_standIns.certificates());
+        }
+        QVERIFY(!encrypted);
+        QVERIFY2(elapsed < 4500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
+        QVERIFY(m_program.todaysLog().mid(logBefore).contains(
+            QStringLiteral("请求失败：https://127.0.0.1:7688/TGCtrlApi ") + logged));
     }
 
     void cutsEnvelope_data() {

@@ -1,3 +1,4 @@
+#include "platform/qrencoder.h"
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
@@ -5,12 +6,17 @@
 #include "tests/support/signingstandins.h"
 #include "tests/support/testmain.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 class TestFrmSM : public QObject {
     Q_OBJECT
@@ -84,6 +90,7 @@ private Q_SLOTS:
         // The symbol: one pixel per module, the first module one pixel in from the edge.
         const QImage& symbol = form.qrBitmap();
         QVERIFY(symbol.width() >= 23 && symbol.width() == symbol.height());
+        QCOMPARE(symbol.width(), encodeQr(url.toUtf8()).size + 2); // one module on each side, no more
         const int last = symbol.width() - 1;
         for (int i = 0; i <= last; ++i) {
             QCOMPARE(symbol.pixel(i, 0), qRgb(255, 255, 255));
@@ -118,6 +125,39 @@ private Q_SLOTS:
         QVERIFY(!form.tmr1->isActive());
         QTest::qWait(100);
         QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 2); // no poll after the login arrived
+    }
+
+    // A close while a poll is out (the platform silent after the handshake) ends the window when that
+    // poll runs out; no further poll follows.
+    void closeDuringAPollEndsWhenItRunsOut() {
+        TfrmSM form;
+        form.sTaskID = createTask();
+        QVERIFY(!form.sTaskID.isEmpty());
+        form.sQRUrl = QStringLiteral("https://127.0.0.1/login");
+        rWebInterParam.RequestTimeoutMs = 1000;
+        TfrmSM* target = &form;
+        m_standIns.platform->setOverride([target](const httplib::Request& request, httplib::Response&) {
+            if (request.path.find("/loginTasks/") == std::string::npos)
+                return false;
+            // The bidder closes the window while the poll is out; the platform says nothing for long.
+            QCoreApplication::postEvent(target, new QCloseEvent);
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            return false;
+        });
+        form.tmr1->setInterval(20);
+        form.tmr1->start();
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, &form, &QDialog::accept);
+        guard.start(20000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(form.exec(), int(QDialog::Rejected));
+        QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!form.tmr1->isActive());
+        QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 0); // answered by the override alone
+        QCOMPARE(m_standIns.platform->requests().size(), 3);       // token, task, one poll
+        QVERIFY(sPublicKey.isEmpty());
     }
 
     void closedBeforeFirstTickPollsNever() {

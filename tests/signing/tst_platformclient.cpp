@@ -4,9 +4,11 @@
 #include "signing/webinterparam.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
+#include "tests/support/silentpeer.h"
 #include "tests/support/testcerts.h"
 #include "tests/support/testmain.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -118,6 +120,97 @@ private Q_SLOTS:
         loadWebInterParam(m_program.file(QStringLiteral("missing.ini")));
         QVERIFY(rWebInterParam.WebSite.isEmpty() && rWebInterParam.AuthID.isEmpty() &&
                 rWebInterParam.AuthSecret.isEmpty() && rWebInterParam.CAFile.isEmpty());
+    }
+
+    void readsTimeouts_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("connectMs");
+        QTest::addColumn<int>("requestMs");
+        QTest::addColumn<int>("agentMs");
+        QTest::newRow("defaults") << QByteArray() << 10000 << 30000 << 3600000;
+        QTest::newRow("seconds") << QByteArray(
+                                        "connecttimeout= 5 \r\nRequestTimeout=45\r\nAgentTimeout=7200\r\n")
+                                 << 5000 << 45000 << 7200000;
+        QTest::newRow("no number, none, past a day")
+            << QByteArray("ConnectTimeout=abc\r\nRequestTimeout=0\r\nAgentTimeout=86401\r\n") << 10000
+            << 30000 << 3600000;
+        QTest::newRow("negative, fraction")
+            << QByteArray("ConnectTimeout=-3\r\nRequestTimeout=1.5\r\n") << 10000 << 30000 << 3600000;
+    }
+    void readsTimeouts() {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, connectMs);
+        QFETCH(int, requestMs);
+        QFETCH(int, agentMs);
+        m_program.writeFile(QStringLiteral("Velmorant.ini"),
+                            "[Service]\r\nSite=https://sign.example/\r\n" + lines);
+        loadWebInterParam(m_program.file(QStringLiteral("Velmorant.ini")));
+        QCOMPARE(rWebInterParam.ConnectTimeoutMs, connectMs);
+        QCOMPARE(rWebInterParam.RequestTimeoutMs, requestMs);
+        QCOMPARE(rWebInterParam.AgentTimeoutMs, agentMs);
+    }
+
+    // A peer that accepts and stays silent, one that goes silent after the handshake, one that drips
+    // its reply: each request runs out within its time-out, fails with the transport's text and
+    // leaves a line in the log.
+    void noRequestWaitsWithoutEnd_data() {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("failure");
+        const QString connect = QStringLiteral("连接超时（1秒内未能建立连接）");
+        const QString total = QStringLiteral("请求超时（1.5秒内未完成）");
+        QTest::newRow("silent from the start, GET") << "silent" << false << connect;
+        QTest::newRow("silent from the start, POST") << "silent" << true << connect;
+        QTest::newRow("silent after the handshake, GET") << "mute" << false << total;
+        QTest::newRow("dripping its reply, GET") << "drip" << false << total;
+        QTest::newRow("dripping its reply, POST") << "drip" << true << total;
+    }
+    void noRequestWaitsWithoutEnd() {
+        QFETCH(QString, peer);
+        QFETCH(bool, post);
+        QFETCH(QString, failure);
+        SilentPeer silent;
+        QVERIFY(silent.listening());
+        if (peer == QLatin1String("silent"))
+            rWebInterParam.WebSite = silent.address();
+        else if (peer == QLatin1String("mute"))
+            m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response&) {
+                std::this_thread::sleep_for(std::chrono::seconds(4));
+                return false;
+            });
+        else
+            m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response& response) {
+                // One byte every 100 ms: never slow enough for a read time-out.
+                response.set_chunked_content_provider(
+                    "application/json", [](size_t offset, httplib::DataSink& sink) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                        if (offset < 150)
+                            return sink.write(offset == 0 ? "{" : " ", 1);
+                        sink.done();
+                        return true;
+                    });
+                return true;
+            });
+        rWebInterParam.ConnectTimeoutMs = 1000;
+        rWebInterParam.RequestTimeoutMs = 1500;
+        const qint64 logBefore = m_program.todaysLog().size();
+        QElapsedTimer clock;
+        clock.start();
+        QString code;
+        QString sMsg;
+        JsonText reply;
+        QByteArray stream;
+        RequestData(post, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("{}"), code, sMsg,
+                    reply, stream);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(code, QStringLiteral("-1"));
+        if (post) // the socket's error number, two blanks and the description
+            QVERIFY2(sMsg.endsWith(QStringLiteral("  ") + failure), qPrintable(sMsg));
+        else
+            QCOMPARE(sMsg, failure);
+        QVERIFY(m_program.todaysLog().mid(logBefore).contains(QStringLiteral("请求失败：") + base()));
+        if (peer == QLatin1String("silent"))
+            QCOMPARE(silent.accepted(), 1);
     }
 
     void baseAddressGetsOneFinalSlash_data() {
@@ -246,6 +339,7 @@ private Q_SLOTS:
     // JSON; a long reply that passes reaches the log cut short.
     void boundedReplies_data() {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("headers"); // header lines of 2000 bytes
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("sMsgStart");
         QByteArray large = "{\"code\":0,\"data\":\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
@@ -254,17 +348,23 @@ private Q_SLOTS:
         for (int i = 0; i < 20000; ++i)
             flat += QByteArray::number(i) + ",";
         flat += "0]}";
-        QTest::newRow("2 MiB") << large << "-1" << QStringLiteral("请求数据失败,");
-        QTest::newRow("nested 50000 deep") << nested << "-1" << QStringLiteral("请求数据失败,");
-        QTest::newRow("long but sound") << flat << "0" << QString();
+        QTest::newRow("2 MiB") << large << 0 << "-1" << QStringLiteral("请求数据失败,应答超过1048576字节");
+        QTest::newRow("80 kB of header lines") << QByteArray(R"({"code":0})") << 40 << "-1"
+                                               << QStringLiteral("请求数据失败,应答头超过65536字节");
+        QTest::newRow("nested 50000 deep") << nested << 0 << "-1" << QStringLiteral("请求数据失败,");
+        QTest::newRow("long but sound") << flat << 30 << "0" << QString();
     }
     void boundedReplies() {
         QFETCH(QByteArray, body);
+        QFETCH(int, headers);
         QFETCH(QString, code);
         QFETCH(QString, sMsgStart);
-        m_standIns.platform->setOverride([body](const httplib::Request&, httplib::Response& response) {
-            return answerWith(response, 200, body.toStdString());
-        });
+        m_standIns.platform->setOverride(
+            [body, headers](const httplib::Request&, httplib::Response& response) {
+                for (int i = 0; i < headers; ++i)
+                    response.set_header("X-Filler-" + std::to_string(i), std::string(2000, 'h'));
+                return answerWith(response, 200, body.toStdString());
+            });
         const qint64 logBefore = m_program.todaysLog().toUtf8().size();
         QString gotCode;
         QString gotMsg;
@@ -386,15 +486,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::newRow("to plain http") << QStringLiteral("http");
         QTest::newRow("to another host") << QStringLiteral("host");
+        QTest::newRow("to another port of the host") << QStringLiteral("port");
     }
     void postRedirectLeavingThePlatformIsRefused() {
         QFETCH(QString, target);
         RawRequestCapture plain;
-        const std::string location = target == "http"
-                                         ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
-                                         : QStringLiteral("https://localhost:%1/new/tasks")
-                                               .arg(m_standIns.platform->port())
-                                               .toStdString();
+        SigningPlatformStub otherPort(m_standIns.certificates());
+        QVERIFY(otherPort.listening());
+        const std::string location =
+            target == "http"   ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
+            : target == "host" ? QStringLiteral("https://localhost:%1/new/tasks")
+                                     .arg(m_standIns.platform->port())
+                                     .toStdString()
+                               : QString(otherPort.address() + QStringLiteral("new/tasks")).toStdString();
         m_standIns.platform->setOverride(
             [location](const httplib::Request& request, httplib::Response& response) {
                 if (request.path != "/old/tasks")
@@ -409,6 +513,7 @@ private Q_SLOTS:
         QVERIFY(!HttpPostData(base() + QStringLiteral("old/tasks"), QStringLiteral("{}"), stream, failure));
         QCOMPARE(failure, QStringLiteral("0  "));
         QCOMPARE(m_standIns.platform->requests().size(), 1);
+        QVERIFY(otherPort.requests().isEmpty());
         // The plain listener received nothing (the capture's listener is closed unanswered).
         QVERIFY(plain.closeUnanswered().isEmpty());
     }
