@@ -3,18 +3,22 @@
 #include "package/packagesettings.h"
 #include "platform/apperror.h"
 #include "platform/filebeside.h"
+#include "platform/privatefolder.h"
 #include "platform/ziparchive.h"
 #include "signing/encryptbidfile.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"
 #include "store/stagingdatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+
+#include <climits>
 
 namespace {
 
 const QString kPackageFailed = QStringLiteral("生成投标文件失败");
+const QString kNameTooLong = QStringLiteral("文件名过长，请使用较短的文件名");
 const QString kSigInfoName = QStringLiteral("SigInfo.txt");
 constexpr int kPackageCompressionLevel = 6;
 
@@ -47,6 +51,21 @@ const StagingContent& packageContent() {
     return content;
 }
 
+// The names the package's name decides (the package, its envelope and archive beside it in the
+// private folder) fit the file system. Checked before the bidder logs in, not found out after.
+bool intermediateNamesFit(const QString& packagePath) {
+    const QFileInfo package(packagePath);
+    const QString base = withExtension(package.fileName(), QString());
+    for (const QString& name :
+         QStringList{package.fileName(), base + QStringLiteral(".SSK"), base + QStringLiteral(".SSG")})
+        if (QFile::encodeName(name).size() > NAME_MAX)
+            return false;
+    const qsizetype longestPath = QFile::encodeName(package.absolutePath()).size() +
+                                  PrivateFolder::kExtraPathBytes + 1 +
+                                  QFile::encodeName(base + QStringLiteral(".SSG")).size();
+    return longestPath < PATH_MAX;
+}
+
 } // namespace
 
 QString withExtension(const QString& path, const QString& extension) {
@@ -74,19 +93,27 @@ void zipBidPackage(const QString& packagePath, const QString& sskPath, const QSt
 
 int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
     sMsg.clear();
+    if (!intermediateNamesFit(packagePath)) {
+        sMsg = kNameTooLong;
+        return -1;
+    }
     try {
+        // The intermediate files (the archive of the bid folder and its envelope, each as large as the
+        // bid) live in a private folder beside the package, removed at every end; a killed run's
+        // folder goes with the next run into the same folder. Named after the package, they can
+        // never be the package itself, whatever its extension.
+        const QString folder = QFileInfo(packagePath).absolutePath();
+        PrivateFolder::removeLeftovers(folder);
+        PrivateFolder work(folder);
+        if (!work.isValid()) {
+            sMsg = kPackageFailed;
+            return -1;
+        }
         sMsg = refillStaging(sCurPrjName, packageContent());
         if (!sMsg.isEmpty())
             return -1;
         // The archive must carry the rows just staged.
         if (!copyStagingDatabaseToProject()) {
-            sMsg = kPackageFailed;
-            return -1;
-        }
-        // The intermediate files live in a private folder of their own, removed at every end: named
-        // after the package, they can never be the package itself, whatever its extension.
-        QTemporaryDir work;
-        if (!work.isValid()) {
             sMsg = kPackageFailed;
             return -1;
         }

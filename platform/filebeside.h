@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 // A new file written beside its target and renamed over it when complete. The file gets a unique
 // name, is created exclusively (never through a planted link nor into an existing file) and is
-// readable and writable by its owner only. Without commit() it is removed.
+// readable and writable by its owner only while it is written; the finished file gets the mode a
+// plain save gives (0666 less the umask). Without commit() it is removed.
 class FileBeside {
 public:
     explicit FileBeside(const QString& target);
@@ -17,7 +20,8 @@ public:
     int handle() const { return m_fd; }
     QString path() const { return m_path; }
 
-    // Writes everything to disk, closes the file and renames it over the target.
+    // Writes everything to disk, gives the file its finished mode, closes it and renames it over the
+    // target.
     bool commit();
 
 private:
@@ -26,3 +30,6 @@ private:
     int m_fd = -1;
     bool m_committed = false;
 };
+
+// The process's umask, read without changing it where the system tells it.
+mode_t currentUmask();

@@ -106,14 +106,13 @@ inline QString zipListing(const QString& archive) {
     return QString::fromUtf8(zipinfo.readAllStandardOutput());
 }
 
-// The member names of an archive, read with unzip.
+// The member names of an archive in the order it stores them, read with zipinfo.
 inline QStringList zipMembers(const QString& archive) {
     QProcess zipinfo;
     zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
     zipinfo.waitForFinished(60000);
     QStringList names = QString::fromUtf8(zipinfo.readAllStandardOutput()).split(QLatin1Char('\n'));
     names.removeAll(QString());
-    names.sort();
     return names;
 }
 

@@ -114,9 +114,10 @@ private Q_SLOTS:
                  (QList<QStringList>{{bidName}}));
 
         // The archive holds the whole TBFile folder; its database copy already carries the new name.
-        QCOMPARE(zipMembers(ssg()),
-                 (QStringList{QStringLiteral("Data/STZBPack.db"), QStringLiteral("File/") + bidName,
-                              QStringLiteral("File/") + kAttachmentName}));
+        QStringList members = zipMembers(ssg());
+        members.sort(); // the folder walk's order is the file system's
+        QCOMPARE(members, (QStringList{QStringLiteral("Data/STZBPack.db"), QStringLiteral("File/") + bidName,
+                                       QStringLiteral("File/") + kAttachmentName}));
         const QString copy = m_work->filePath(QStringLiteral("copy.db"));
         writeTestFile(copy, unzipMember(ssg(), QStringLiteral("Data/STZBPack.db")));
         QCOMPARE(dbRows(copy, QStringLiteral("select FileName from tFile")), (QList<QStringList>{{bidName}}));

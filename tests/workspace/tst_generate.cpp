@@ -15,9 +15,12 @@
 #include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 using namespace BidFixture;
 
@@ -26,6 +29,11 @@ const QString kProject = QStringLiteral("市医院's 耗材项目");
 const QString kPassword = QStringLiteral("!~#=-qwxyzhkpmsn;?:ccdjo");
 const QString kRefused = QStringLiteral("检查投标文件未通过，不允许生成投标文件，请修改投标文件后再生成");
 const QString kRenamed = QStringLiteral("演示医疗器械有限公司_SRMYY-2025-HC-017-01_投标文件.pdf");
+
+uint modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 // The pane's lines, failures marked with a leading "!" (red).
 QStringList paneLines(QTextEdit* pane) {
@@ -173,7 +181,7 @@ private Q_SLOTS:
 
         // Two members under their bare names, deflated and encrypted; readable only with the password.
         QCOMPARE(zipMembers(packagePath()),
-                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("投标 包.SSK")}));
+                 (QStringList{QStringLiteral("投标 包.SSK"), QStringLiteral("SigInfo.txt")}));
         const QStringList listing =
             zipListing(packagePath()).split(QLatin1Char('\n')).filter(QStringLiteral(" defN "));
         QCOMPARE(listing.size(), 2);
@@ -237,15 +245,17 @@ private Q_SLOTS:
         const QString path = m_out->filePath(name);
         QCOMPARE(generate(path, true).constLast(), QStringLiteral("生成投标文件成功"));
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(zipMembers(path), (QStringList{QStringLiteral("SigInfo.txt"), envelope}));
+        QCOMPARE(zipMembers(path), (QStringList{envelope, QStringLiteral("SigInfo.txt")}));
         QVERIFY(unzipMember(path, envelope, kPassword.toLatin1()).startsWith("VMENV1"));
         QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
     }
 
     // Links planted where a writer might put its temporary files lead nowhere: the victim keeps its
-    // content, and the package is a file of its own that only its owner can read.
+    // content, and the package is a file of its own, with the mode a plain save gives it.
     void plantedLinksAreNotFollowed() {
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
         completeBid();
         QTemporaryDir elsewhere;
         const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
@@ -261,9 +271,94 @@ private Q_SLOTS:
         QCOMPARE(check.readAll(), QByteArray("precious"));
         const QFileInfo package(packagePath());
         QVERIFY(!package.isSymLink() && package.isFile());
-        QVERIFY(!(package.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)));
+        QCOMPARE(modeOf(packagePath()), 0644u);
         QCOMPARE(zipMembers(packagePath()),
-                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("投标 包.SSK")}));
+                 (QStringList{QStringLiteral("投标 包.SSK"), QStringLiteral("SigInfo.txt")}));
+    }
+
+    // The archive of the bid and its envelope are made in a private folder beside the package, never in
+    // the system's temporary folder, and go afterwards, with what a killed run left there. The archive
+    // carries the rows this run staged (the login names no organisation, so the sequence makes no
+    // copy of its own).
+    void intermediatesLieBesideThePackage() {
+        completeBid();
+        m_services.platform->setLogin(QString(), makeBidderPublicKeyB64());
+        writeTestFile(m_fixture->file(QStringLiteral("Project/") + kProject +
+                                      QStringLiteral("/TBFile/Data/STZBPack.db")),
+                      "stale");
+        const QString leftover =
+            QFileInfo(writeTestFile(m_out->filePath(QStringLiteral(".velmorant-work-Ab12Cd/旧.SSG")),
+                                    "plain bid of a killed run"))
+                .path();
+        QString srcFile;
+        QString dstFile;
+        uint folderMode = 0;
+        QByteArray archive;
+        m_services.agent->setOverride([&](const httplib::Request& request, httplib::Response&) {
+            const auto outer = nlohmann::json::parse(request.body);
+            const auto param = nlohmann::json::parse(outer["param"].get<std::string>());
+            srcFile = QString::fromStdString(param["srcFile"].get<std::string>());
+            dstFile = QString::fromStdString(param["dstFile"].get<std::string>());
+            folderMode = modeOf(QFileInfo(srcFile).path());
+            archive = readTestFile(srcFile);
+            return false; // the stand-in encrypts as always
+        });
+        QTemporaryDir systemTemp;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+        const QStringList lines = generate(packagePath(), true);
+        qputenv("TMPDIR", oldTemp);
+        QCOMPARE(lines.constLast(), QStringLiteral("生成投标文件成功"));
+
+        const QFileInfo work(QFileInfo(srcFile).path());
+        QCOMPARE(work.absolutePath(), QFileInfo(m_out->path()).absoluteFilePath());
+        QCOMPARE(QFileInfo(dstFile).path(), work.filePath());
+        QCOMPARE(QFileInfo(dstFile).fileName(), QStringLiteral("投标 包.SSK"));
+        QCOMPARE(folderMode, 0700u);
+        QVERIFY(!work.exists());
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(packagePath()).fileName()});
+        QCOMPARE(filesBelow(systemTemp.path()), QStringList());
+
+        const QString archived = writeTestFile(systemTemp.filePath(QStringLiteral("a.zip")), archive);
+        const QString copy = writeTestFile(systemTemp.filePath(QStringLiteral("copy.db")),
+                                           unzipMember(archived, QStringLiteral("Data/STZBPack.db")));
+        QCOMPARE(dbRows(copy, QStringLiteral("select PrjName from tPrjBaseInfo")),
+                 (QList<QStringList>{{kProject}}));
+    }
+
+    // Every name the package's name decides is checked before the login: a name whose envelope or
+    // archive would pass the file system's 255 bytes is refused at once.
+    void longPackageNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("251 bytes") << QString(251, QLatin1Char('a')) << true;
+        QTest::newRow("252 bytes") << QString(252, QLatin1Char('a')) << false;
+        QTest::newRow("255 bytes") << QString(255, QLatin1Char('a')) << false;
+        QTest::newRow("84 Chinese characters") << QString(84, QChar(0x5305)) << false;
+        QTest::newRow("long extension")
+            << QString(240, QLatin1Char('a')) + QStringLiteral(".") + QString(14, QLatin1Char('b')) << true;
+    }
+    void longPackageNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        completeBid();
+        const QString path = m_out->filePath(name);
+        const QStringList lines = generate(path, true);
+        if (written) {
+            QCOMPARE(lines.constLast(), QStringLiteral("生成投标文件成功"));
+            QCOMPARE(zipMembers(path),
+                     (QStringList{name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".SSK"),
+                                  QStringLiteral("SigInfo.txt")}));
+            return;
+        }
+        QCOMPARE(lines,
+                 (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
+                              QStringLiteral("!生成投标文件失败"),
+                              QStringLiteral("!文件名过长，请使用较短的文件名")}));
+        QVERIFY(m_services.platform->requests().isEmpty());
+        QVERIFY(QDir(m_out->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // Two packages in one run: each holds exactly its own two members, each from its own login.
@@ -275,9 +370,9 @@ private Q_SLOTS:
         m_fixture->closeWindow();
         m_services.platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
         QCOMPARE(generate(second, true).constLast(), QStringLiteral("生成投标文件成功"));
-        QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第一.SSK")}));
+        QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("第一.SSK"), QStringLiteral("SigInfo.txt")}));
         QCOMPARE(zipMembers(second),
-                 (QStringList{QStringLiteral("SigInfo.txt"), QStringLiteral("第二.SSK")}));
+                 (QStringList{QStringLiteral("第二.SSK"), QStringLiteral("SigInfo.txt")}));
         const auto info = nlohmann::ordered_json::parse(
             unzipMember(second, QStringLiteral("SigInfo.txt"), kPassword.toLatin1()).toStdString());
         QCOMPARE(info["data"]["orgName"].get<std::string>(), std::string("另一医疗公司"));

@@ -1,0 +1,131 @@
+// Files written beside their target and renamed into place, and the private folder of a job's
+// intermediate files: private while they are made, the finished file as readable as a plain save.
+
+#include "platform/filebeside.h"
+#include "platform/filecopy.h"
+#include "platform/privatefolder.h"
+#include "tests/support/tempfiles.h"
+#include "tests/support/testmain.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+// Sets the umask for one test and puts the old one back.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+} // namespace
+
+class TestFileBeside : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    // Owner only while written; then the mode a plain save gives, over a new or an earlier file.
+    void finishedFileHasTheSaveMode_data() {
+        QTest::addColumn<uint>("mask");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("022, new file") << 022u << false << 0644u;
+        QTest::newRow("027, new file") << 027u << false << 0640u;
+        QTest::newRow("002, over a private file") << 002u << true << 0664u;
+        QTest::newRow("077, new file") << 077u << false << 0600u;
+    }
+    void finishedFileHasTheSaveMode() {
+        QFETCH(uint, mask);
+        QFETCH(bool, earlier);
+        QFETCH(uint, mode);
+        const UmaskScope scope(static_cast<mode_t>(mask));
+        QCOMPARE(uint(currentUmask()), mask);
+        const QString target = m_dir->filePath(QStringLiteral("投标.bFile"));
+        if (earlier) {
+            writeTestFile(target, "earlier");
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        }
+        FileBeside part(target);
+        QVERIFY(part.isOpen());
+        QCOMPARE(uint(modeOf(part.path())), 0600u);
+        QVERIFY(::write(part.handle(), "new", 3) == 3);
+        QVERIFY(part.commit());
+        QCOMPARE(uint(modeOf(target)), mode);
+        QCOMPARE(readTestFile(target), QByteArray("new"));
+    }
+
+    void copyGetsTheSaveMode() {
+        const UmaskScope scope(022);
+        const QString source = writeTestFile(m_dir->filePath(QStringLiteral("a.db")), "rows");
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), 0600) == 0);
+        const QString target = m_dir->filePath(QStringLiteral("b.db"));
+        QVERIFY(copyFileReplacing(source, target));
+        QCOMPARE(uint(modeOf(target)), 0644u);
+    }
+
+    // The private folder: unique, mode 0700 whatever the umask, in its parent, gone with its content.
+    void privateFolderLiesBesideAndGoes() {
+        const UmaskScope scope(0);
+        QString path;
+        {
+            PrivateFolder first(m_dir->path());
+            PrivateFolder second(m_dir->path());
+            QVERIFY(first.isValid() && second.isValid());
+            QVERIFY(first.path() != second.path());
+            QCOMPARE(QFileInfo(first.path()).absolutePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+            QCOMPARE(uint(modeOf(first.path())), 0700u);
+            QVERIFY(QFileInfo(first.path()).fileName().startsWith(QLatin1Char('.')));
+            QCOMPARE(QFileInfo(first.path()).fileName().toUtf8().size() + 1, PrivateFolder::kExtraPathBytes);
+            writeTestFile(first.filePath(QStringLiteral("sub/a.SSG")), "bid");
+            path = first.path();
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(
+            QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        PrivateFolder nowhere(m_dir->filePath(QStringLiteral("missing")));
+        QVERIFY(!nowhere.isValid());
+    }
+
+    // What a killed run left goes; nothing else does, nor anything behind a link of that name.
+    void leftoversOfAKilledRunAreRemoved() {
+        QTemporaryDir elsewhere;
+        const QString kept = writeTestFile(elsewhere.filePath(QStringLiteral("x/keep.txt")), "keep");
+        const QString folder = m_dir->path() + QLatin1Char('/');
+        const QString leftover =
+            QFileInfo(writeTestFile(folder + QStringLiteral(".velmorant-work-Ab12Cd/a.SSG"), "plain bid"))
+                .path();
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("x")),
+                            folder + QStringLiteral(".velmorant-work-Link01")));
+        writeTestFile(folder + QStringLiteral(".velmorant-work-File01"), "a file");
+        writeTestFile(folder + QStringLiteral(".velmorant-work-longer1/b"), "other name");
+        writeTestFile(folder + QStringLiteral("velmorant-work-abcdef/b"), "not hidden");
+
+        PrivateFolder::removeLeftovers(m_dir->path());
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(readTestFile(kept), QByteArray("keep"));
+        for (const QString& name :
+             {QStringLiteral(".velmorant-work-Link01"), QStringLiteral(".velmorant-work-File01"),
+              QStringLiteral(".velmorant-work-longer1"), QStringLiteral("velmorant-work-abcdef")})
+            QVERIFY2(QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink(),
+                     qPrintable(name));
+    }
+};
+
+VELMORANT_TEST_MAIN(TestFileBeside)
+#include "tst_filebeside.moc"
