@@ -156,18 +156,20 @@ private Q_SLOTS:
     void noRequestWaitsWithoutEnd_data() {
         QTest::addColumn<QString>("peer");
         QTest::addColumn<bool>("post");
+        QTest::addColumn<int>("requestMs"); // the connect time-out is one second
         QTest::addColumn<QString>("failure");
         const QString connect = QStringLiteral("连接超时（1秒内未能建立连接）");
         const QString total = QStringLiteral("请求超时（1.5秒内未完成）");
-        QTest::newRow("silent from the start, GET") << "silent" << false << connect;
-        QTest::newRow("silent from the start, POST") << "silent" << true << connect;
-        QTest::newRow("silent after the handshake, GET") << "mute" << false << total;
-        QTest::newRow("dripping its reply, GET") << "drip" << false << total;
-        QTest::newRow("dripping its reply, POST") << "drip" << true << total;
+        QTest::newRow("silent from the start, GET") << "silent" << false << 20000 << connect;
+        QTest::newRow("silent from the start, POST") << "silent" << true << 20000 << connect;
+        QTest::newRow("silent after the handshake, GET") << "mute" << false << 1500 << total;
+        QTest::newRow("dripping its reply, GET") << "drip" << false << 1500 << total;
+        QTest::newRow("dripping its reply, POST") << "drip" << true << 1500 << total;
     }
     void noRequestWaitsWithoutEnd() {
         QFETCH(QString, peer);
         QFETCH(bool, post);
+        QFETCH(int, requestMs);
         QFETCH(QString, failure);
         SilentPeer silent;
         QVERIFY(silent.listening());
@@ -192,7 +194,7 @@ private Q_SLOTS:
                 return true;
             });
         rWebInterParam.ConnectTimeoutMs = 1000;
-        rWebInterParam.RequestTimeoutMs = 1500;
+        rWebInterParam.RequestTimeoutMs = requestMs;
         const qint64 logBefore = m_program.todaysLog().size();
         QElapsedTimer clock;
         clock.start();

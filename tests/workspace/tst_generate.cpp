@@ -324,6 +324,7 @@ private Q_SLOTS:
         const QString archived = writeTestFile(systemTemp.filePath(QStringLiteral("a.zip")), archive);
         const QString copy = writeTestFile(systemTemp.filePath(QStringLiteral("copy.db")),
                                            unzipMember(archived, QStringLiteral("Data/STZBPack.db")));
+        QVERIFY(readTestFile(copy).startsWith("SQLite format 3"));
         QCOMPARE(dbRows(copy, QStringLiteral("select PrjName from tPrjBaseInfo")),
                  (QList<QStringList>{{kProject}}));
     }
