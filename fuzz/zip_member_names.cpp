@@ -50,6 +50,13 @@ void requireContained(const QString& work, const QString& target) {
     }
 }
 
+// A memory file system where there is one: on a disk file system, making and removing the folders of
+// each input costs far more than the extraction under test.
+QString workParent() {
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requireInside(ZipArchive::safeMemberPath(decodeGb18030(member.name)));
     }
 
-    static const QTemporaryDir folder;
+    static const QTemporaryDir folder(workParent() + QStringLiteral("/velmorant-fuzz-XXXXXX"));
     const QString work = folder.filePath(QStringLiteral("work"));
     QDir(work).removeRecursively();
     const QString target = work + QStringLiteral("/a/b/target");

@@ -3,8 +3,6 @@
 #include "platform/inifile.h"
 #include "store/settings.h"
 
-#include <QFileInfo>
-
 namespace {
 
 // The values the buyer's tool reads packages with, unless the settings name others.
@@ -33,13 +31,16 @@ const PackageSettings& loadedSettings() {
 } // namespace
 
 void loadPackageSettings(const QString& path) {
+    loadPackageSettings(IniFile(path));
+}
+
+void loadPackageSettings(const IniFile& ini) {
     PackageSettings& s = settings();
     s.loaded = true;
     QString password;
     QString machineKey;
     QString scramblerKey;
-    if (QFileInfo::exists(path)) {
-        const IniFile ini(path);
+    if (ini.loaded()) {
         const QString section = QStringLiteral("Package");
         password = ini.readString(section, QStringLiteral("Password"), QString());
         machineKey = ini.readString(section, QStringLiteral("MachineKey"), QString());

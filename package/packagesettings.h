@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class IniFile;
+
 // Secrets shared with the buyer's tool, from section Package of the settings file, read once on first
 // use; a missing or empty key leaves the value agreed with the buyer's tool. None of them is logged.
 
@@ -15,3 +17,5 @@ QString scramblerDefaultKey();
 
 // Reads the section from the given settings file (used on first use and by tests).
 void loadPackageSettings(const QString& path);
+// Reads it from settings already read (a file that could not be read gives the agreed values).
+void loadPackageSettings(const IniFile& ini);

@@ -17,10 +17,19 @@ QString unquoted(const QString& value) {
 
 IniFile::IniFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (file.open(QIODevice::ReadOnly))
+        parse(file.readAll());
+}
+
+IniFile IniFile::fromBytes(const QByteArray& bytes) {
+    IniFile ini;
+    ini.parse(bytes);
+    return ini;
+}
+
+void IniFile::parse(const QByteArray& bytes) {
     m_loaded = true;
-    const QString text = decodeText(file.readAll());
+    const QString text = decodeText(bytes);
     QString section;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();

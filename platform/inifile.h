@@ -11,6 +11,8 @@ class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString& path);
+    // The settings in the bytes of a file (read as the file would be).
+    static IniFile fromBytes(const QByteArray& bytes);
 
     bool loaded() const { return m_loaded; }
     bool hasKey(const QString& section, const QString& key) const;
@@ -22,6 +24,8 @@ public:
     static QString decodeText(const QByteArray& bytes);
 
 private:
+    void parse(const QByteArray& bytes);
+
     bool m_loaded = false;
     QHash<QString, QHash<QString, QString>> m_sections;
 };

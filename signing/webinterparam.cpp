@@ -27,8 +27,11 @@ void InitWebInterParam() {
 }
 
 void loadWebInterParam(const QString& path) {
+    loadWebInterParam(IniFile(path));
+}
+
+void loadWebInterParam(const IniFile& ini) {
     rWebInterParam = RWebInterParam{};
-    const IniFile ini(path);
     if (!ini.loaded())
         return;
     const QString section = QStringLiteral("Service");

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IniFile;
+
 constexpr int kDefaultConnectTimeoutSeconds = 10;
 constexpr int kDefaultRequestTimeoutSeconds = 30;
 constexpr int kDefaultAgentTimeoutSeconds = 3600;
@@ -29,6 +31,8 @@ extern RWebInterParam rWebInterParam;
 void InitWebInterParam();
 // Loads the parameters from the given settings file (used by InitWebInterParam and by tests).
 void loadWebInterParam(const QString& path);
+// Loads them from settings already read (a file that could not be read leaves every field empty).
+void loadWebInterParam(const IniFile& ini);
 
 // The platform's base address: WebSite trimmed, with a final "/" added when it has none.
 QString platformBaseAddress(const QString& webSite);

@@ -27,13 +27,18 @@ void InitFileSetInfo() {
 }
 
 void loadFileSetInfo(const QString& path) {
-    rFileSetInfo = FileSetInfo{};
-    rKingSoftSet = KingSoftSet{};
-    if (!QFileInfo::exists(path)) {
-        rFileSetInfo.width = 400;
+    if (QFileInfo::exists(path)) {
+        loadFileSetInfo(IniFile(path));
         return;
     }
-    const IniFile ini(path);
+    rFileSetInfo = FileSetInfo{};
+    rKingSoftSet = KingSoftSet{};
+    rFileSetInfo.width = 400;
+}
+
+void loadFileSetInfo(const IniFile& ini) {
+    rFileSetInfo = FileSetInfo{};
+    rKingSoftSet = KingSoftSet{};
     rFileSetInfo.width = ini.readInteger(QStringLiteral("LableSet"), QStringLiteral("width"), 400);
     const QString ks = QStringLiteral("KingSoftSet");
     rKingSoftSet.serverName = ini.readString(ks, QStringLiteral("serverName"),

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class IniFile;
+
 // Texts of the windows and the caption width of the template forms.
 struct FileSetInfo {
     qint32 width = 0;
@@ -30,3 +32,5 @@ QString settingsFileNameFor(const QString& executablePath);
 void InitFileSetInfo();
 // Loads them from the given file (used by InitFileSetInfo and by tests).
 void loadFileSetInfo(const QString& path);
+// Loads them from settings already read (an existing file).
+void loadFileSetInfo(const IniFile& ini);

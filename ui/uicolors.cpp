@@ -12,10 +12,14 @@ void InitUIColors() {
 }
 
 void loadUIColors(const QString& path) {
+    if (QFileInfo::exists(path))
+        loadUIColors(IniFile(path));
+    else
+        rUIColors = TUIColors{};
+}
+
+void loadUIColors(const IniFile& ini) {
     rUIColors = TUIColors{};
-    if (!QFileInfo::exists(path))
-        return;
-    const IniFile ini(path);
     const qint32 defaults[3][5] = {{10923587, 16777215, 12765546, 16777215, 5},
                                    {16777215, 10923587, 12765546, 16777215, 5},
                                    {255, 16777215, 12765546, 16777215, 5}};

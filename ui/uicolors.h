@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class IniFile;
 class QObject;
 
 // The colours the user may change, read once from "Velmorant.ini" in the program folder.
@@ -25,6 +26,8 @@ extern TUIColors rUIColors;
 void InitUIColors();
 // Loads the colour record from the given file (InitUIColors and tests).
 void loadUIColors(const QString& path);
+// Loads them from settings already read (an existing file).
+void loadUIColors(const IniFile& ini);
 
 // Styles the component and, recursively, every component it owns, by exact class name.
 void SetComponentStyle(QObject* component);
