@@ -139,8 +139,8 @@ private:
 
 } // namespace
 
-DeflateZipWriter::DeflateZipWriter(QByteArray passphrase, int compressionLevel)
-    : m_passphrase(std::move(passphrase)), m_level(compressionLevel) {}
+DeflateZipWriter::DeflateZipWriter(QByteArray passphrase, int compressionLevel, int threads)
+    : m_passphrase(std::move(passphrase)), m_level(compressionLevel), m_threads(threads) {}
 
 DeflateZipWriter::~DeflateZipWriter() = default;
 
@@ -162,112 +162,175 @@ bool DeflateZipWriter::open(int fd) {
 bool DeflateZipWriter::flush() {
     if (!m_pending.isEmpty() && m_out.write(m_pending) != m_pending.size())
         return fail(QStringLiteral("无法写入压缩文件"));
-    m_pending.clear();
+    m_pending.truncate(0); // keeps its room
+    return true;
+}
+
+bool DeflateZipWriter::put(const char* bytes, qint64 size) {
+    m_written += size;
+    if (m_pending.size() + size > kBlock && !flush())
+        return false;
+    if (size >= kBlock) // large pieces go out as they are
+        return m_out.write(bytes, size) == size || fail(QStringLiteral("无法写入压缩文件"));
+    m_pending.append(bytes, qsizetype(size));
     return true;
 }
 
 bool DeflateZipWriter::put(const QByteArray& bytes) {
-    m_pending.append(bytes);
-    m_written += bytes.size();
-    return m_pending.size() < kBlock || flush();
+    return put(bytes.constData(), bytes.size());
 }
 
 bool DeflateZipWriter::addFile(const QString& sourcePath, const QString& memberName) {
+    return addFiles({{sourcePath, memberName}});
+}
+
+namespace {
+
+// What the reading thread learns of a source as it opens it.
+struct SourceFacts {
+    qint64 size = 0;
+    QDateTime modified;
+    QString error; // why it was not opened
+};
+
+// Opens a source for reading: only a regular file, and without blocking (opening a named pipe
+// would wait for a writer).
+std::shared_ptr<QIODevice> openRegular(const QString& path, SourceFacts& facts) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        facts.error = QStringLiteral("无法读取文件：") + path;
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        facts.error = QStringLiteral("不是普通文件，无法压缩：") + path;
+        return {};
+    }
+    auto file = std::make_shared<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        facts.error = QStringLiteral("无法读取文件：") + path;
+        return {};
+    }
+    facts.size = qint64(st.st_size);
+    facts.modified = file->fileTime(QFileDevice::FileModificationTime);
+    return file;
+}
+
+} // namespace
+
+// Takes the members' deflate streams in order: each one's local header, its data (encrypted when a
+// passphrase is set) and its data descriptor.
+class DeflateZipWriter::MemberWriter : public ParallelDeflate::Receiver {
+public:
+    MemberWriter(DeflateZipWriter& zip, const QList<File>& files, const std::vector<SourceFacts>& facts)
+        : m_zip(zip), m_files(files), m_facts(facts), m_cipher(zip.m_passphrase) {}
+
+    bool begin(qsizetype index) override {
+        const SourceFacts& facts = m_facts[size_t(index)];
+        CentralEntry& entry = m_entry;
+        entry = CentralEntry{};
+        entry.name = m_files[index].name.toUtf8();
+        const bool encrypted = !m_zip.m_passphrase.isEmpty();
+        entry.flags = encrypted ? kFlags | kEncrypted : kFlags;
+        setDosTime(facts.modified.toLocalTime(), entry.dosDate, entry.dosTime);
+        entry.mtime = quint32(qBound<qint64>(0, facts.modified.toSecsSinceEpoch(), kMax32));
+        entry.size = facts.size;
+        entry.offset = m_zip.m_written;
+        entry.zip64 = facts.size >= kMax32 || compressedBound(facts.size, encrypted) >= kMax32;
+
+        QByteArray extra = extraFields(entry.mtime);
+        if (entry.zip64) // both sizes; the compressed one follows the data
+            extra = zip64Field({facts.size, 0}) + extra;
+        QByteArray header;
+        le32(header, 0x04034b50);
+        le16(header, entry.zip64 ? kVersionZip64 : kVersion);
+        le16(header, entry.flags);
+        le16(header, kDeflate);
+        le16(header, entry.dosTime);
+        le16(header, entry.dosDate);
+        le32(header, 0); // CRC and compressed size follow the data
+        le32(header, entry.zip64 ? kMax32 : 0);
+        le32(header, field32(facts.size, entry.zip64));
+        le16(header, quint16(entry.name.size()));
+        le16(header, quint16(extra.size()));
+        header += entry.name + extra;
+
+        // Random bytes, the last one the high byte of the time: with the sizes after the data,
+        // readers check the password against it.
+        m_cipher = Cipher(m_zip.m_passphrase);
+        if (encrypted) {
+            QByteArray check(kHeaderBytes, Qt::Uninitialized);
+            for (int i = 0; i < kHeaderBytes - 1; ++i)
+                check[i] = char(QRandomGenerator::system()->bounded(256));
+            check[kHeaderBytes - 1] = char(entry.dosTime >> 8);
+            m_cipher.encrypt(check.data(), check.size());
+            header += check;
+        }
+        return m_zip.put(header);
+    }
+
+    bool data(char* bytes, qint64 size) override {
+        if (!m_zip.m_passphrase.isEmpty())
+            m_cipher.encrypt(bytes, size);
+        return m_zip.put(bytes, size);
+    }
+
+    bool end(qsizetype index, quint32 crc, qint64 inputBytes, qint64 outputBytes) override {
+        CentralEntry& entry = m_entry;
+        if (inputBytes != entry.size)
+            return m_zip.fail(QStringLiteral("文件在压缩时被修改：") + m_files[index].source);
+        entry.crc = crc;
+        entry.compressedSize = outputBytes + (m_zip.m_passphrase.isEmpty() ? 0 : kHeaderBytes);
+        QByteArray descriptor;
+        le32(descriptor, 0x08074b50);
+        le32(descriptor, entry.crc);
+        if (entry.zip64) {
+            le64(descriptor, quint64(entry.compressedSize));
+            le64(descriptor, quint64(entry.size));
+        } else {
+            le32(descriptor, quint32(entry.compressedSize));
+            le32(descriptor, quint32(entry.size));
+        }
+        m_zip.m_entries.append(entry);
+        return m_zip.put(descriptor);
+    }
+
+private:
+    DeflateZipWriter& m_zip;
+    const QList<File>& m_files;
+    const std::vector<SourceFacts>& m_facts;
+    CentralEntry m_entry;
+    Cipher m_cipher;
+};
+
+bool DeflateZipWriter::addFiles(const QList<File>& files) {
     if (!m_out.isOpen())
         return fail(QStringLiteral("压缩文件未打开"));
-    // Not blocking: opening a named pipe would wait for a writer. Only a regular file goes on.
-    const int fd = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("无法读取文件：") + sourcePath);
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(fd);
-        return fail(QStringLiteral("不是普通文件，无法压缩：") + sourcePath);
+    // Written by the reading thread before it hands on a member's first chunk, read after.
+    std::vector<SourceFacts> facts(size_t(files.size()));
+    const ParallelDeflate::Opener open = [&](qsizetype index) {
+        return openRegular(files[index].source, facts[size_t(index)]);
+    };
+    MemberWriter writer(*this, files, facts);
+    ParallelDeflate deflater(m_level, m_threads);
+    if (deflater.run(files.size(), open, writer))
+        return true;
+    const qsizetype index = deflater.failedStream();
+    const QString source = index >= 0 ? files[index].source : QString();
+    switch (deflater.failure()) {
+    case ParallelDeflate::Failure::Open:
+        return fail(facts[size_t(index)].error);
+    case ParallelDeflate::Failure::Read:
+        return fail(QStringLiteral("无法读取文件：") + source);
+    case ParallelDeflate::Failure::Sink:
+        return false; // the member writer gave the reason
+    case ParallelDeflate::Failure::Threads:
+        return fail(QStringLiteral("无法启动压缩线程：") + deflater.failureText());
+    default:
+        return fail(QStringLiteral("无法压缩文件：") + source);
     }
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(QStringLiteral("无法读取文件：") + sourcePath);
-    }
-    const qint64 size = in.size();
-
-    CentralEntry entry;
-    entry.name = memberName.toUtf8();
-    const bool encrypted = !m_passphrase.isEmpty();
-    entry.flags = encrypted ? kFlags | kEncrypted : kFlags;
-    const QDateTime modified = in.fileTime(QFileDevice::FileModificationTime);
-    setDosTime(modified.toLocalTime(), entry.dosDate, entry.dosTime);
-    entry.mtime = quint32(qBound<qint64>(0, modified.toSecsSinceEpoch(), kMax32));
-    entry.size = size;
-    entry.offset = m_written;
-    entry.zip64 = size >= kMax32 || compressedBound(size, encrypted) >= kMax32;
-
-    QByteArray extra = extraFields(entry.mtime);
-    if (entry.zip64) // both sizes; the compressed one follows the data
-        extra = zip64Field({size, 0}) + extra;
-    QByteArray header;
-    le32(header, 0x04034b50);
-    le16(header, entry.zip64 ? kVersionZip64 : kVersion);
-    le16(header, entry.flags);
-    le16(header, kDeflate);
-    le16(header, entry.dosTime);
-    le16(header, entry.dosDate);
-    le32(header, 0); // CRC and compressed size follow the data
-    le32(header, entry.zip64 ? kMax32 : 0);
-    le32(header, field32(size, entry.zip64));
-    le16(header, quint16(entry.name.size()));
-    le16(header, quint16(extra.size()));
-    header += entry.name + extra;
-
-    // Random bytes, the last one the high byte of the time: with the sizes after the data, readers
-    // check the password against it.
-    Cipher cipher(m_passphrase);
-    if (encrypted) {
-        QByteArray check(kHeaderBytes, Qt::Uninitialized);
-        for (int i = 0; i < kHeaderBytes - 1; ++i)
-            check[i] = char(QRandomGenerator::system()->bounded(256));
-        check[kHeaderBytes - 1] = char(entry.dosTime >> 8);
-        cipher.encrypt(check.data(), check.size());
-        header += check;
-    }
-    if (!put(header))
-        return false;
-
-    ParallelDeflate deflater(m_level);
-    const bool deflated = deflater.run(in, [&](char* data, qint64 size) {
-        if (encrypted)
-            cipher.encrypt(data, size);
-        return put(QByteArray::fromRawData(data, qsizetype(size)));
-    });
-    if (!deflated) {
-        switch (deflater.failure()) {
-        case ParallelDeflate::Failure::Read:
-            return fail(QStringLiteral("无法读取文件：") + sourcePath);
-        case ParallelDeflate::Failure::Sink:
-            return false; // put() gave the reason
-        case ParallelDeflate::Failure::Threads:
-            return fail(QStringLiteral("无法启动压缩线程：") + deflater.failureText());
-        default:
-            return fail(QStringLiteral("无法压缩文件：") + sourcePath);
-        }
-    }
-    if (deflater.inputBytes() != size)
-        return fail(QStringLiteral("文件在压缩时被修改：") + sourcePath);
-    entry.crc = deflater.crc();
-    entry.compressedSize = deflater.outputBytes() + (encrypted ? kHeaderBytes : 0);
-
-    QByteArray descriptor;
-    le32(descriptor, 0x08074b50);
-    le32(descriptor, entry.crc);
-    if (entry.zip64) {
-        le64(descriptor, quint64(entry.compressedSize));
-        le64(descriptor, quint64(entry.size));
-    } else {
-        le32(descriptor, quint32(entry.compressedSize));
-        le32(descriptor, quint32(entry.size));
-    }
-    m_entries.append(entry);
-    return put(descriptor);
 }
 
 bool DeflateZipWriter::close() {

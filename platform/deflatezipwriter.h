@@ -14,14 +14,22 @@
 // files are archived.
 class DeflateZipWriter {
 public:
-    // An empty passphrase writes members without encryption; level -1 is zlib's default (6).
-    DeflateZipWriter(QByteArray passphrase, int compressionLevel);
+    // An empty passphrase writes members without encryption; level -1 is zlib's default (6);
+    // threads <= 0: one worker per core (ParallelDeflate).
+    DeflateZipWriter(QByteArray passphrase, int compressionLevel, int threads = 0);
     ~DeflateZipWriter();
     DeflateZipWriter(const DeflateZipWriter&) = delete;
     DeflateZipWriter& operator=(const DeflateZipWriter&) = delete;
 
     // Writes into a file already open for writing (fd stays open). Fails on a level outside -1 to 9.
     bool open(int fd);
+    struct File {
+        QString source;
+        QString name; // the member name, '/' separators
+    };
+    // Adds the files in order, deflated in one pipeline across them (reading, compressing and
+    // writing overlap, also from one member to the next). Every source must be a regular file.
+    bool addFiles(const QList<File>& files);
     bool addFile(const QString& sourcePath, const QString& memberName);
     // Writes the central directory; the file stays open.
     bool close();
@@ -42,12 +50,16 @@ private:
         qint64 offset = 0;
     };
 
+    class MemberWriter;
+
     bool fail(const QString& what);
+    bool put(const char* bytes, qint64 size);
     bool put(const QByteArray& bytes);
     bool flush();
 
     QByteArray m_passphrase;
     int m_level;
+    int m_threads;
     QFile m_out;
     QByteArray m_pending; // output waiting for one large write
     qint64 m_written = 0; // bytes of the archive so far, pending ones included

@@ -2,81 +2,301 @@
 
 #include <QByteArray>
 #include <QThread>
-#include <algorithm>
+#include <array>
+#include <cmath>
+#include <condition_variable>
 #include <deque>
-#include <future>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
+// Bits of information per byte (order 0) from which a chunk counts as noise: no match search, only
+// stored blocks above the first, only Huffman coding above the second. Deflate gains less than a
+// fraction of a percent on such bytes, at a quarter of the speed or less.
+constexpr double kStoredEntropy = 7.99;
+constexpr double kHuffmanEntropy = 7.8;
 
-struct Piece {
+struct Chunk {
+    qsizetype stream = 0;
+    bool first = false;
+    bool last = false;
     QByteArray input; // the dictionary, then the chunk's own bytes
     qsizetype dictionary = 0;
-    bool last = false;
     QByteArray output;
     quint32 crc = 0;
     bool ok = false;
+    bool done = false;
 
     qsizetype size() const { return input.size() - dictionary; }
 };
 
-void compress(Piece& piece, int level) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    auto* data = reinterpret_cast<Bytef*>(piece.input.data());
-    const uInt size = uInt(piece.size());
-    if (piece.dictionary > 0 && deflateSetDictionary(&z, data, uInt(piece.dictionary)) != Z_OK) {
-        deflateEnd(&z);
-        return;
+double entropyBitsPerByte(const uchar* data, qsizetype size) {
+    if (size == 0)
+        return 0;
+    // Four tables: successive bytes do not wait on one counter.
+    std::array<std::array<quint32, 256>, 4> counts{};
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        ++counts[0][data[i]];
+        ++counts[1][data[i + 1]];
+        ++counts[2][data[i + 2]];
+        ++counts[3][data[i + 3]];
     }
-    // Room for the worst case and the sync-flush marker; grown should zlib still ask for more.
-    piece.output.resize(qsizetype(deflateBound(&z, size)) + 64);
-    z.next_in = data + piece.dictionary;
-    z.avail_in = size;
-    const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-    for (;;) {
-        z.next_out = reinterpret_cast<Bytef*>(piece.output.data()) + z.total_out;
-        z.avail_out = uInt(piece.output.size() - qsizetype(z.total_out));
-        const int r = deflate(&z, flush);
-        if (r == Z_STREAM_ERROR)
-            break;
-        const bool done = piece.last ? r == Z_STREAM_END : z.avail_out > 0;
-        if (done) {
-            piece.output.resize(qsizetype(z.total_out));
-            piece.crc = quint32(crc32(0, data + piece.dictionary, size));
-            piece.ok = true;
-            break;
-        }
-        piece.output.resize(piece.output.size() * 2);
+    for (; i < size; ++i)
+        ++counts[0][data[i]];
+    double sum = 0;
+    for (int b = 0; b < 256; ++b) {
+        const quint32 n = counts[0][b] + counts[1][b] + counts[2][b] + counts[3][b];
+        if (n > 0)
+            sum += double(n) * std::log2(double(n));
     }
-    deflateEnd(&z);
+    return std::log2(double(size)) - sum / double(size);
 }
 
+// One worker's deflate streams, made once and reset for every chunk.
+class Compressors {
+public:
+    explicit Compressors(int level) : m_level(level) {}
+    ~Compressors() {
+        for (auto& [z, ready] : m_streams)
+            if (ready)
+                deflateEnd(&z);
+    }
+    Compressors(const Compressors&) = delete;
+    Compressors& operator=(const Compressors&) = delete;
+
+    void compress(Chunk& chunk) {
+        auto* data = reinterpret_cast<Bytef*>(chunk.input.data());
+        const uInt size = uInt(chunk.size());
+        const double entropy = m_level == 0 ? 0 : entropyBitsPerByte(data + chunk.dictionary, size);
+        const Kind kind = entropy >= kStoredEntropy ? Stored : entropy >= kHuffmanEntropy ? Huffman : Full;
+        z_stream* z = stream(kind);
+        if (!z)
+            return;
+        // Stored and Huffman-coded blocks refer to nothing before them.
+        if (kind == Full && chunk.dictionary > 0 &&
+            deflateSetDictionary(z, data, uInt(chunk.dictionary)) != Z_OK)
+            return;
+        // Room for the worst case and the sync-flush marker; grown should zlib still ask for more.
+        chunk.output.resize(qsizetype(deflateBound(z, size)) + 64);
+        z->next_in = data + chunk.dictionary;
+        z->avail_in = size;
+        const int flush = chunk.last ? Z_FINISH : Z_SYNC_FLUSH;
+        for (;;) {
+            z->next_out = reinterpret_cast<Bytef*>(chunk.output.data()) + z->total_out;
+            z->avail_out = uInt(chunk.output.size() - qsizetype(z->total_out));
+            const int r = deflate(z, flush);
+            if (r == Z_STREAM_ERROR)
+                return;
+            const bool done = chunk.last ? r == Z_STREAM_END : z->avail_out > 0;
+            if (done)
+                break;
+            chunk.output.resize(chunk.output.size() * 2);
+        }
+        chunk.output.resize(qsizetype(z->total_out));
+        chunk.crc = quint32(crc32(0, data + chunk.dictionary, size));
+        chunk.ok = true;
+    }
+
+private:
+    enum Kind { Full, Huffman, Stored };
+
+    z_stream* stream(Kind kind) {
+        auto& [z, ready] = m_streams[kind];
+        if (ready)
+            return deflateReset(&z) == Z_OK ? &z : nullptr;
+        const int level = kind == Stored ? 0 : m_level;
+        const int strategy = kind == Huffman ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+        z = z_stream{};
+        ready = deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+        return ready ? &z : nullptr;
+    }
+
+    int m_level;
+    std::array<std::pair<z_stream, bool>, 3> m_streams{};
+};
+
 // Reads up to one chunk after the given dictionary; false when the device fails.
-bool readChunk(QIODevice& in, const QByteArray& dictionary, Piece& piece) {
-    piece.dictionary = dictionary.size();
-    piece.input.resize(piece.dictionary + ParallelDeflate::kChunkBytes);
-    std::copy(dictionary.begin(), dictionary.end(), piece.input.begin());
-    qsizetype filled = piece.dictionary;
-    while (filled < piece.input.size()) {
-        const qint64 n = in.read(piece.input.data() + filled, piece.input.size() - filled);
+bool readChunk(QIODevice& in, const QByteArray& dictionary, Chunk& chunk) {
+    chunk.dictionary = dictionary.size();
+    chunk.input.resize(chunk.dictionary + ParallelDeflate::kChunkBytes);
+    std::copy(dictionary.begin(), dictionary.end(), chunk.input.begin());
+    qsizetype filled = chunk.dictionary;
+    while (filled < chunk.input.size()) {
+        const qint64 n = in.read(chunk.input.data() + filled, chunk.input.size() - filled);
         if (n < 0)
             return false;
         if (n == 0)
             break;
         filled += qsizetype(n);
     }
-    piece.input.resize(filled);
+    chunk.input.resize(filled);
     return true;
 }
 
-QByteArray windowBefore(const Piece& next) {
-    return next.input.right(qMin(kWindow, next.input.size()));
+QByteArray windowBefore(const Chunk& next) {
+    return next.input.right(qMin(kWindow, next.size()));
 }
+
+// The reading thread, the workers and the taker (the calling thread) meet here.
+class Pipeline {
+public:
+    Pipeline(int level, int workers, qsizetype count, const ParallelDeflate::Opener& open)
+        : m_level(level), m_workers(workers), m_count(count), m_open(open),
+          m_maxInFlight(size_t(workers) * ParallelDeflate::kChunksPerWorker) {}
+
+    ~Pipeline() { stop(); }
+
+    // Starts the threads; false (all stopped again) when one cannot start.
+    bool start(QString* why) {
+        try {
+            for (int i = 0; i < m_workers; ++i)
+                m_threads.emplace_back([this] { work(); });
+            m_threads.emplace_back([this] { read(); });
+            return true;
+        } catch (const std::system_error& e) {
+            *why = QString::fromLocal8Bit(e.what());
+            stop();
+            return false;
+        }
+    }
+
+    // The next chunk in order: null at the end or when reading failed (readFailure() tells).
+    std::shared_ptr<Chunk> take() {
+        std::unique_lock lock(m_mutex);
+        m_chunkDone.wait(lock, [&] {
+            return m_readFailure != ParallelDeflate::Failure::None ||
+                   (!m_order.empty() && m_order.front()->done) || (m_readingDone && m_order.empty());
+        });
+        if (m_readFailure != ParallelDeflate::Failure::None || m_order.empty())
+            return {};
+        std::shared_ptr<Chunk> chunk = std::move(m_order.front());
+        m_order.pop_front();
+        m_room.notify_one();
+        return chunk;
+    }
+
+    // Ends every thread (when they are not done already: at once, the work in hand dropped).
+    void stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        m_room.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    ParallelDeflate::Failure readFailure() const {
+        const std::lock_guard lock(m_mutex);
+        return m_readFailure;
+    }
+    qsizetype failedStream() const {
+        const std::lock_guard lock(m_mutex);
+        return m_failedStream;
+    }
+
+private:
+    void work() {
+        Compressors compressors(m_level);
+        for (;;) {
+            std::shared_ptr<Chunk> chunk;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+                if (m_stopping)
+                    return;
+                chunk = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            compressors.compress(*chunk);
+            {
+                const std::lock_guard lock(m_mutex);
+                chunk->done = true;
+            }
+            m_chunkDone.notify_one();
+        }
+    }
+
+    // Hands a chunk on; false when the run is stopping.
+    bool publish(std::shared_ptr<Chunk> chunk) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [&] { return m_stopping || m_order.size() < m_maxInFlight; });
+            if (m_stopping)
+                return false;
+            m_order.push_back(chunk);
+            m_jobs.push_back(std::move(chunk));
+        }
+        m_work.notify_one();
+        return true;
+    }
+
+    void failReading(ParallelDeflate::Failure failure, qsizetype stream) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_readFailure = failure;
+            m_failedStream = stream;
+        }
+        m_chunkDone.notify_all();
+    }
+
+    void read() {
+        for (qsizetype index = 0; index < m_count; ++index) {
+            const std::shared_ptr<QIODevice> in = m_open(index);
+            if (!in)
+                return failReading(ParallelDeflate::Failure::Open, index);
+            auto current = std::make_shared<Chunk>();
+            current->stream = index;
+            current->first = true;
+            if (!readChunk(*in, {}, *current))
+                return failReading(ParallelDeflate::Failure::Read, index);
+            for (;;) {
+                // Reading one chunk ahead tells whether this one ends the stream.
+                auto next = std::make_shared<Chunk>();
+                next->stream = index;
+                if (!readChunk(*in, windowBefore(*current), *next))
+                    return failReading(ParallelDeflate::Failure::Read, index);
+                current->last = next->size() == 0;
+                if (!publish(std::move(current)))
+                    return;
+                if (next->size() == 0)
+                    break;
+                current = std::move(next);
+            }
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_readingDone = true;
+        }
+        m_chunkDone.notify_all();
+    }
+
+    const int m_level;
+    const int m_workers;
+    const qsizetype m_count;
+    const ParallelDeflate::Opener& m_open;
+    const size_t m_maxInFlight;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work;             // a job is waiting, or the run stops
+    std::condition_variable m_room;             // fewer chunks in flight, or the run stops
+    std::condition_variable m_chunkDone;        // a chunk is compressed, reading ended or failed
+    std::deque<std::shared_ptr<Chunk>> m_order; // in flight, in stream order
+    std::deque<std::shared_ptr<Chunk>> m_jobs;  // waiting for a worker
+    bool m_stopping = false;
+    bool m_readingDone = false;
+    ParallelDeflate::Failure m_readFailure = ParallelDeflate::Failure::None;
+    qsizetype m_failedStream = -1;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -84,72 +304,72 @@ ParallelDeflate::ParallelDeflate(int level, int threads)
     : m_level(level), m_threads(threads > 0 ? threads : qBound(1, QThread::idealThreadCount(), kMaxThreads)) {
 }
 
-bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
+bool ParallelDeflate::run(qsizetype count, const Opener& open, Receiver& receiver) {
     m_failure = Failure::None;
+    m_failedStream = -1;
     m_failureText.clear();
     m_crc = quint32(crc32(0, nullptr, 0));
     m_inputBytes = 0;
     m_outputBytes = 0;
-    std::deque<std::future<Piece>> inFlight;
 
-    // Takes the oldest piece: the stream goes out strictly in input order.
-    const auto deliver = [&](Piece piece) {
-        if (!piece.ok) {
-            m_failure = Failure::Compress;
-            return false;
-        }
-        m_crc = quint32(crc32_combine(m_crc, piece.crc, piece.size()));
-        m_inputBytes += piece.size();
-        m_outputBytes += piece.output.size();
-        if (!sink(piece.output.data(), piece.output.size())) {
-            m_failure = Failure::Sink;
-            return false;
-        }
-        return true;
-    };
-    const auto drainOne = [&] {
-        Piece piece = inFlight.front().get();
-        inFlight.pop_front();
-        return deliver(std::move(piece));
-    };
-
-    Piece current;
-    if (!readChunk(in, {}, current)) {
-        m_failure = Failure::Read;
+    Pipeline pipeline(m_level, m_threads, count, open);
+    if (!pipeline.start(&m_failureText)) {
+        m_failure = Failure::Threads;
         return false;
     }
+    const auto fail = [&](Failure failure, qsizetype stream) {
+        pipeline.stop();
+        // A read that failed is the cause, also of a receiver that failed meanwhile.
+        m_failure = pipeline.readFailure() != Failure::None ? pipeline.readFailure() : failure;
+        m_failedStream = pipeline.readFailure() != Failure::None ? pipeline.failedStream() : stream;
+        return false;
+    };
     for (;;) {
-        // Reading one chunk ahead tells whether this one ends the stream.
-        Piece next;
-        if (!readChunk(in, windowBefore(current), next)) {
-            m_failure = Failure::Read;
-            return false; // the futures' destructors wait for the pieces still in work
-        }
-        current.last = next.size() == 0;
-        if (current.last && inFlight.empty()) { // a single chunk: no thread needed
-            compress(current, m_level);
-            return deliver(std::move(current));
-        }
-        const int level = m_level;
-        try {
-            inFlight.push_back(std::async(std::launch::async, [piece = std::move(current), level]() mutable {
-                compress(piece, level);
-                return std::move(piece);
-            }));
-        } catch (const std::system_error& e) {
-            m_failure = Failure::Threads;
-            m_failureText = QString::fromLocal8Bit(e.what());
-            return false;
-        }
-        if (next.size() == 0)
+        const std::shared_ptr<Chunk> chunk = pipeline.take();
+        if (!chunk)
             break;
-        current = std::move(next);
-        while (qsizetype(inFlight.size()) >= m_threads)
-            if (!drainOne())
-                return false;
+        if (!chunk->ok)
+            return fail(Failure::Compress, chunk->stream);
+        if (chunk->first) {
+            m_crc = quint32(crc32(0, nullptr, 0));
+            m_inputBytes = 0;
+            m_outputBytes = 0;
+            if (!receiver.begin(chunk->stream))
+                return fail(Failure::Sink, chunk->stream);
+        }
+        m_crc = quint32(crc32_combine(m_crc, chunk->crc, chunk->size()));
+        m_inputBytes += chunk->size();
+        m_outputBytes += chunk->output.size();
+        if (!receiver.data(chunk->output.data(), chunk->output.size()))
+            return fail(Failure::Sink, chunk->stream);
+        if (chunk->last && !receiver.end(chunk->stream, m_crc, m_inputBytes, m_outputBytes))
+            return fail(Failure::Sink, chunk->stream);
     }
-    while (!inFlight.empty())
-        if (!drainOne())
-            return false;
-    return m_failure == Failure::None;
+    pipeline.stop();
+    if (pipeline.readFailure() != Failure::None) {
+        m_failure = pipeline.readFailure();
+        m_failedStream = pipeline.failedStream();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+class SinkReceiver : public ParallelDeflate::Receiver {
+public:
+    explicit SinkReceiver(const ParallelDeflate::Sink& sink) : m_sink(sink) {}
+    bool begin(qsizetype) override { return true; }
+    bool data(char* bytes, qint64 size) override { return m_sink(bytes, size); }
+    bool end(qsizetype, quint32, qint64, qint64) override { return true; }
+
+private:
+    const ParallelDeflate::Sink& m_sink;
+};
+} // namespace
+
+bool ParallelDeflate::run(QIODevice& in, const Sink& sink) {
+    SinkReceiver receiver(sink);
+    // The device stays the caller's.
+    const Opener open = [&in](qsizetype) { return std::shared_ptr<QIODevice>(&in, [](QIODevice*) {}); };
+    return run(1, open, receiver);
 }

@@ -393,15 +393,17 @@ bool checkRegular(const QString& source, QString* error) {
 
 bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
                 const ZipWriter::Options& options, QString* error) {
+    Q_UNUSED(archivePath) // the file is the descriptor's
     for (const Member& m : members)
         if (!checkRegular(m.source, error))
             return false;
     try {
-        ZipWriter writer(options);
-        bool ok = writer.open(archivePath, fd);
-        for (qsizetype i = 0; ok && i < members.size(); ++i)
-            ok = writer.addFile(members[i].source, members[i].name);
-        if (ok && writer.close())
+        DeflateZipWriter writer(options.passphrase, options.compressionLevel);
+        QList<DeflateZipWriter::File> files;
+        files.reserve(members.size());
+        for (const Member& m : members)
+            files.append({m.source, m.name});
+        if (writer.open(fd) && writer.addFiles(files) && writer.close())
             return true;
         setError(error, writer.errorString());
     } catch (const std::exception& e) { // no memory left, for one

@@ -454,11 +454,14 @@ void TestZipArchive::parallelDeflateReadBackByIndependentReaders_data() {
                  QByteArray::number(line * 7919 % 100003) + "\n";
         return t.left(size);
     };
-    // Random bytes whose last 16 KiB before every chunk boundary come again right after it: those
-    // only shrink when each chunk sees the chunk before it, and only inflate right from there.
+    // Random letters of a 64-letter alphabet (six bits each: Huffman coding alone takes a quarter
+    // off) whose last 16 KiB before every chunk boundary come again right after it: those only
+    // shrink further when each chunk sees the chunk before it, and only inflate right from there.
     const auto matchesAcrossBoundaries = [&](int chunks) {
         constexpr qsizetype repeat = 16 * 1024;
         QByteArray data = randomBytes(chunks * chunk);
+        for (char& c : data)
+            c = char('0' + (uchar(c) & 63));
         for (int k = 1; k < chunks; ++k)
             std::copy_n(data.constData() + k * chunk - repeat, repeat, data.data() + k * chunk);
         return data;
@@ -501,7 +504,7 @@ void TestZipArchive::parallelDeflateReadBackByIndependentReaders() {
         if (boundaryMatches > 0) {
             const qsizetype overhead = password.isEmpty() ? 0 : 12;
             QVERIFY2(qsizetype(entries[0].compressedSize) - overhead <
-                         content.size() - boundaryMatches * 12 * 1024,
+                         content.size() * 3 / 4 + 2048 - boundaryMatches * 12 * 1024 * 3 / 4,
                      "matches across chunk boundaries were not found");
         }
 

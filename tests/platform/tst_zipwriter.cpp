@@ -1,3 +1,4 @@
+#include "platform/deflatezipwriter.h"
 #include "platform/paralleldeflate.h"
 #include "platform/ziparchive.h"
 #include "tests/support/rawzip.h"
@@ -8,10 +9,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <future>
 #include <sys/resource.h>
@@ -194,6 +197,9 @@ private Q_SLOTS:
     void datesAreClampedToTheFormatsRange();
     void threadsThatCannotStartAreReported();
     void readFailureStopsAndIsTheCauseReported();
+    void sameBytesForAnyNumberOfThreads();
+    void failureWhileWritingKeepsTheOldArchive();
+    void memoryStaysBounded();
 };
 
 // The archive of a small folder is pinned byte for byte: headers, extra fields, the order of the
@@ -434,6 +440,130 @@ void TestZipWriter::readFailureStopsAndIsTheCauseReported() {
     });
     QVERIFY(!ok);
     QCOMPARE(int(deflater.failure()), int(ParallelDeflate::Failure::Read));
+}
+
+namespace {
+QByteArray noise(qsizetype size, quint32 seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+} // namespace
+
+// Text, noise (as encrypted data: stored blocks), noise with a little order (as JPEG data: Huffman
+// coding only) and their mixtures, in members small and large: the archive is the same byte for
+// byte however many workers deflate it, and it reads back.
+void TestZipWriter::sameBytesForAnyNumberOfThreads() {
+    QTemporaryDir src, out;
+    constexpr qsizetype chunk = ParallelDeflate::kChunkBytes;
+    QByteArray jpegLike = noise(5 * chunk / 2, 11);
+    for (qsizetype i = 0; i < jpegLike.size(); i += 33)
+        jpegLike[i] = char(0xFF);
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("a.txt"), ledgerText(7 * chunk / 2)},
+        {QStringLiteral("b.ssk"), noise(3 * chunk + 5, 3)},
+        {QStringLiteral("c.jpg"), jpegLike},
+        {QStringLiteral("d.bin"),
+         ledgerText(chunk) + noise(chunk, 5) + jpegLike.left(chunk) + ledgerText(100)},
+        {QStringLiteral("e.txt"), QByteArray("small")},
+        {QStringLiteral("f.txt"), QByteArray()},
+    };
+    QList<DeflateZipWriter::File> members;
+    for (const auto& [name, bytes] : files) {
+        writeTestFile(src.filePath(name), bytes);
+        members.append({src.filePath(name), name});
+    }
+    QByteArray first;
+    for (const int threads : {1, 2, 3, 4, 8}) {
+        const QString archive = out.filePath(QStringLiteral("t%1.zip").arg(threads));
+        {
+            QFile file(archive);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            DeflateZipWriter writer({}, 6, threads);
+            QVERIFY(writer.open(file.handle()));
+            QVERIFY2(writer.addFiles(members), qPrintable(writer.errorString()));
+            QVERIFY(writer.close());
+        }
+        const QByteArray bytes = readTestFile(archive);
+        if (first.isEmpty())
+            first = bytes;
+        QVERIFY2(bytes == first, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+    }
+    const QString archive = out.filePath(QStringLiteral("t1.zip"));
+    const ReadBack back = readByPython(archive);
+    QCOMPARE(back.members, files.size());
+    qint64 total = 0;
+    for (const auto& file : files)
+        total += file.second.size();
+    QCOMPARE(back.bytes, total);
+    const QString target = out.filePath(QStringLiteral("back"));
+    QVERIFY(ZipArchive::extract(archive, target));
+    for (const auto& [name, bytes] : files)
+        QVERIFY2(readTestFile(target + QLatin1Char('/') + name) == bytes, qPrintable(name));
+}
+
+// The disk fills up (here: a file-size limit) with a good part of the archive written: the export
+// fails with the cause, the old archive stays as it was and no part file is left beside it.
+void TestZipWriter::failureWhileWritingKeepsTheOldArchive() {
+    QTemporaryDir src, out;
+    writeTestFile(src.filePath(QStringLiteral("File/a.pdf")), noise(3 * 1024 * 1024, 9));
+    writeTestFile(src.filePath(QStringLiteral("File/b.pdf")), noise(2 * 1024 * 1024, 8));
+    const QString archive = out.filePath(QStringLiteral("old.bxFile"));
+    writeTestFile(archive, QByteArray("previous export"));
+
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 3 * 1024 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QString error;
+    const bool ok = ZipArchive::zipFolder(src.path(), archive, &error);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(QStringLiteral("写入")), qPrintable(error));
+    QCOMPARE(readTestFile(archive), QByteArray("previous export"));
+    QCOMPARE(filesBelow(out.path()), QStringList{QStringLiteral("old.bxFile")});
+}
+
+namespace {
+qint64 statusKiB(const QByteArray& field) {
+    for (const QByteArray& line : readTestFile(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+} // namespace
+
+// Reading outruns the compression of a long member (text from the page cache, deflated at level 9):
+// only the chunks in flight are held, not what was read ahead.
+void TestZipWriter::memoryStaysBounded() {
+#ifdef VELMORANT_ASAN
+    QSKIP("The address sanitizer holds freed memory in quarantine: the peak says nothing there");
+#endif
+    QTemporaryDir src, out;
+    {
+        const QByteArray text = ledgerText(8 * 1024 * 1024);
+        QFile f(src.filePath(QStringLiteral("ledger.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(f.write(text), text.size());
+    }
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        QSKIP("the peak of the resident memory cannot be reset here");
+    clear.close();
+    const qint64 before = statusKiB("VmRSS");
+    QString error;
+    QVERIFY2(ZipArchive::zipFolder(src.path(), out.filePath(QStringLiteral("z.zip")), &error, {9, {}}),
+             qPrintable(error));
+    const qint64 peak = statusKiB("VmHWM");
+    QVERIFY2(peak - before < 48 * 1024,
+             qPrintable(QStringLiteral("%1 KiB more at the peak").arg(peak - before)));
 }
 
 VELMORANT_TEST_MAIN(TestZipWriter)
