@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,13 +116,18 @@ private Q_SLOTS:
         writeTestFile(folder + QStringLiteral(".velmorant-work-File01"), "a file");
         writeTestFile(folder + QStringLiteral(".velmorant-work-longer1/b"), "other name");
         writeTestFile(folder + QStringLiteral("velmorant-work-abcdef/b"), "not hidden");
+        QStringList stays{QStringLiteral(".velmorant-work-Link01"), QStringLiteral(".velmorant-work-File01"),
+                          QStringLiteral(".velmorant-work-longer1"), QStringLiteral("velmorant-work-abcdef")};
+        // Another user's folder of that kind stays (only where the test may give a folder away).
+        const QString others = folder + QStringLiteral(".velmorant-work-Other1");
+        QVERIFY(QDir().mkpath(others));
+        if (::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0)
+            stays.append(QFileInfo(others).fileName());
 
         PrivateFolder::removeLeftovers(m_dir->path());
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(readTestFile(kept), QByteArray("keep"));
-        for (const QString& name :
-             {QStringLiteral(".velmorant-work-Link01"), QStringLiteral(".velmorant-work-File01"),
-              QStringLiteral(".velmorant-work-longer1"), QStringLiteral("velmorant-work-abcdef")})
+        for (const QString& name : stays)
             QVERIFY2(QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink(),
                      qPrintable(name));
     }
