@@ -328,6 +328,8 @@ bool DeflateZipWriter::addFiles(const QList<File>& files) {
         return false; // the member writer gave the reason
     case ParallelDeflate::Failure::Threads:
         return fail(QStringLiteral("无法启动压缩线程：") + deflater.failureText());
+    case ParallelDeflate::Failure::Memory:
+        return fail(QStringLiteral("内存不足，无法压缩文件"));
     default:
         return fail(QStringLiteral("无法压缩文件：") + source);
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -15,11 +16,15 @@
 namespace {
 
 constexpr qsizetype kWindow = 32 * 1024;
-// Bits of information per byte (order 0) from which a chunk counts as noise: no match search, only
-// stored blocks above the first, only Huffman coding above the second. Deflate gains less than a
-// fraction of a percent on such bytes, at a quarter of the speed or less.
+// A chunk without repeated strings whose bytes carry this many bits of information each (order 0)
+// is noise: deflate would gain next to nothing on it, at a quarter of the speed or less. Stored
+// blocks carry it above the first, Huffman-coded blocks above the second. Smaller chunks are
+// deflated as they are.
 constexpr double kStoredEntropy = 7.99;
-constexpr double kHuffmanEntropy = 7.8;
+constexpr double kHuffmanEntropy = 7.5;
+constexpr qsizetype kNoiseCheckBytes = 16 * 1024;
+// Positions that begin a repeat of four bytes, per position, from which matches are worth seeking.
+constexpr double kRepeatShare = 1.0 / 256;
 
 struct Chunk {
     qsizetype stream = 0;
@@ -58,6 +63,28 @@ double entropyBitsPerByte(const uchar* data, qsizetype size) {
     return std::log2(double(size)) - sum / double(size);
 }
 
+// Whether at least kRepeatShare of the chunk's positions begin four bytes that came shortly before
+// (within the deflate window, the dictionary included), as a quick match finder with one candidate
+// per hash sees them. Compressible data answers after a few hundred bytes.
+bool repeatsEnough(const uchar* data, qsizetype dictionary, qsizetype size) {
+    constexpr int kHashBits = 12;
+    std::array<quint32, 1 << kHashBits> last{}; // position + 1
+    const qsizetype end = dictionary + size;
+    const qsizetype enough = qsizetype(double(size) * kRepeatShare) + 1;
+    qsizetype repeats = 0;
+    for (qsizetype i = 0; i + 4 <= end; ++i) {
+        quint32 v;
+        std::memcpy(&v, data + i, 4);
+        const quint32 h = (v * 2654435761u) >> (32 - kHashBits);
+        const qsizetype candidate = qsizetype(last[h]) - 1;
+        last[h] = quint32(i + 1);
+        if (i >= dictionary && candidate >= 0 && i - candidate <= kWindow &&
+            std::memcmp(data + candidate, data + i, 4) == 0 && ++repeats >= enough)
+            return true;
+    }
+    return false;
+}
+
 // One worker's deflate streams, made once and reset for every chunk.
 class Compressors {
 public:
@@ -73,8 +100,7 @@ public:
     void compress(Chunk& chunk) {
         auto* data = reinterpret_cast<Bytef*>(chunk.input.data());
         const uInt size = uInt(chunk.size());
-        const double entropy = m_level == 0 ? 0 : entropyBitsPerByte(data + chunk.dictionary, size);
-        const Kind kind = entropy >= kStoredEntropy ? Stored : entropy >= kHuffmanEntropy ? Huffman : Full;
+        const Kind kind = choose(data, chunk.dictionary, size);
         z_stream* z = stream(kind);
         if (!z)
             return;
@@ -105,6 +131,13 @@ public:
 
 private:
     enum Kind { Full, Huffman, Stored };
+
+    Kind choose(const uchar* data, qsizetype dictionary, qsizetype size) const {
+        if (m_level == 0 || size < kNoiseCheckBytes || repeatsEnough(data, dictionary, size))
+            return Full;
+        const double entropy = entropyBitsPerByte(data + dictionary, size);
+        return entropy >= kStoredEntropy ? Stored : entropy >= kHuffmanEntropy ? Huffman : Full;
+    }
 
     z_stream* stream(Kind kind) {
         auto& [z, ready] = m_streams[kind];
@@ -216,12 +249,19 @@ private:
                 chunk = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            compressors.compress(*chunk);
+            try {
+                compressors.compress(*chunk);
+            } catch (const std::exception&) { // no memory left: the chunk stays not ok
+                chunk->ok = false;
+            }
+            bool next = false; // the taker waits only for the chunk next in order
             {
                 const std::lock_guard lock(m_mutex);
                 chunk->done = true;
+                next = !m_order.empty() && m_order.front() == chunk;
             }
-            m_chunkDone.notify_one();
+            if (next)
+                m_chunkDone.notify_one();
         }
     }
 
@@ -249,6 +289,14 @@ private:
     }
 
     void read() {
+        try {
+            readAll();
+        } catch (const std::exception&) { // no memory left for a chunk
+            failReading(ParallelDeflate::Failure::Memory, -1);
+        }
+    }
+
+    void readAll() {
         for (qsizetype index = 0; index < m_count; ++index) {
             const std::shared_ptr<QIODevice> in = m_open(index);
             if (!in)

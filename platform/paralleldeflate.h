@@ -25,7 +25,7 @@ public:
     // Chunks in flight (read, in work or waiting to be taken) per worker.
     static constexpr int kChunksPerWorker = 4;
 
-    enum class Failure { None, Open, Read, Compress, Sink, Threads };
+    enum class Failure { None, Open, Read, Compress, Sink, Threads, Memory };
 
     // Opens stream `index` on the reading thread; null when it cannot (Failure::Open).
     using Opener = std::function<std::shared_ptr<QIODevice>(qsizetype index)>;

@@ -199,6 +199,7 @@ private Q_SLOTS:
     void readFailureStopsAndIsTheCauseReported();
     void sameBytesForAnyNumberOfThreads();
     void failureWhileWritingKeepsTheOldArchive();
+    void fileThatChangesWhileReadIsReported();
     void memoryStaysBounded();
 };
 
@@ -528,6 +529,21 @@ void TestZipWriter::failureWhileWritingKeepsTheOldArchive() {
     QVERIFY2(error.contains(QStringLiteral("写入")), qPrintable(error));
     QCOMPARE(readTestFile(archive), QByteArray("previous export"));
     QCOMPARE(filesBelow(out.path()), QStringList{QStringLiteral("old.bxFile")});
+}
+
+// A file whose content does not match the size it had when it was opened (as one that grows or
+// shrinks while it is read; a file under /proc says it is empty and is not) fails the archive.
+void TestZipWriter::fileThatChangesWhileReadIsReported() {
+    QTemporaryDir out;
+    const QString status = QStringLiteral("/proc/self/status");
+    if (QFileInfo(status).size() != 0)
+        QSKIP("this system gives /proc files a size");
+    QFile file(out.filePath(QStringLiteral("p.zip")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString error;
+    QVERIFY(!ZipArchive::zipMembers(file.fileName(), file.handle(), {{status, QStringLiteral("status")}}, {},
+                                    &error));
+    QVERIFY2(error.contains(QStringLiteral("修改")) && error.contains(status), qPrintable(error));
 }
 
 namespace {
