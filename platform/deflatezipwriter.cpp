@@ -83,7 +83,7 @@ QByteArray zip64Field(std::initializer_list<qint64> values) {
     return e;
 }
 
-// Extended time (modification only) and Unix owner 0:0, as libarchive writes them.
+// Extended time (modification only) and Unix owner 0:0, as Unix zip writers add them.
 QByteArray extraFields(quint32 mtime) {
     QByteArray e;
     le16(e, 0x5455);
