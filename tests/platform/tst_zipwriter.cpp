@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -410,11 +411,18 @@ void TestZipWriter::threadsThatCannotStartAreReported() {
             vmKiB = line.mid(7).trimmed().split(' ').value(0).toLongLong();
     QVERIFY(vmKiB > 0);
 
+    // Threads get stacks of 64 MiB for this test; the limit leaves room for the small allocations
+    // on the way (a few hundred KiB), none for such a stack.
+    pthread_attr_t attributes;
+    size_t stack = 0;
+    QCOMPARE(pthread_getattr_default_np(&attributes), 0);
+    pthread_attr_getstacksize(&attributes, &stack);
+    QCOMPARE(pthread_attr_setstacksize(&attributes, 64 * 1024 * 1024), 0);
+    QCOMPARE(pthread_setattr_default_np(&attributes), 0);
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-    // Room for the small allocations on the way, none for a thread's stack of 8 MiB.
     rlimit tight = saved;
-    tight.rlim_cur = rlim_t(vmKiB * 1024 + 4 * 1024 * 1024);
+    tight.rlim_cur = rlim_t(vmKiB * 1024) + rlim_t(16 * 1024 * 1024);
     QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
     bool ok = true;
     bool threw = false;
@@ -425,6 +433,9 @@ void TestZipWriter::threadsThatCannotStartAreReported() {
         threw = true;
     }
     QCOMPARE(setrlimit(RLIMIT_AS, &saved), 0);
+    pthread_attr_setstacksize(&attributes, stack);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
     QVERIFY(!threw);
     QVERIFY(!ok);
     QVERIFY2(error.contains(QStringLiteral("线程")), qPrintable(error));
