@@ -163,7 +163,19 @@ bool DeflateZipWriter::flush() {
     if (!m_pending.isEmpty() && m_out.write(m_pending) != m_pending.size())
         return fail(QStringLiteral("无法写入压缩文件"));
     m_pending.truncate(0); // keeps its room
+    startWriteBack();
     return true;
+}
+
+// The archive is synced to disk when it is complete: its pages start on their way as they are
+// written, so that the sync at the end has little left to wait for. Only a hint.
+void DeflateZipWriter::startWriteBack() {
+    constexpr qint64 kStep = 8 << 20;
+    const qint64 written = m_written - m_pending.size();
+    if (written - m_writeBackFrom < kStep)
+        return;
+    ::sync_file_range(m_out.handle(), m_writeBackFrom, written - m_writeBackFrom, SYNC_FILE_RANGE_WRITE);
+    m_writeBackFrom = written;
 }
 
 bool DeflateZipWriter::put(const char* bytes, qint64 size) {

@@ -56,6 +56,7 @@ private:
     bool put(const char* bytes, qint64 size);
     bool put(const QByteArray& bytes);
     bool flush();
+    void startWriteBack();
 
     QByteArray m_passphrase;
     int m_level;
@@ -63,6 +64,7 @@ private:
     QFile m_out;
     QByteArray m_pending; // output waiting for one large write
     qint64 m_written = 0; // bytes of the archive so far, pending ones included
+    qint64 m_writeBackFrom = 0;
     QList<CentralEntry> m_entries;
     QString m_error;
 };
