@@ -278,8 +278,11 @@ void TestZipWriter::moreThan65535Members() {
 void TestZipWriter::archivesPastFourGiB_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<qint64>("size");
-    // Zeros at level 0 travel in stored blocks: the archive is as large as its content.
-    QTest::newRow("content just below 3.75 GiB, archive past it") << 0 << qint64(0xF0000000LL - 65536);
+    // Zeros at level 0 travel in stored blocks: the archive is as large as its content and 20 bytes
+    // per chunk of 128 KiB. The first row's content (with the two small files) stays 64 KiB below
+    // 3.75 GiB, its archive passes that by about 240 KiB.
+    QTest::newRow("content just below 3.75 GiB, archive past it")
+        << 0 << qint64(0xF0000000LL - 65536 - 300 * 1024 - 4);
     QTest::newRow("member past 4 GiB, deflated") << 6 << qint64(0x100000000LL + 1048576);
     QTest::newRow("member and archive past 4 GiB") << 0 << qint64(0x100000000LL + 1048576);
 }
