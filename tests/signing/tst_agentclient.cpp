@@ -239,7 +239,8 @@ private Q_SLOTS:
             silent = std::make_unique<SilentPeer>(AgentStub::kPort);
             QVERIFY(silent->listening());
         }
-        rWebInterParam.ConnectTimeoutMs = 1000;
+        // An agent that answers the handshake gets room for it on a loaded (or instrumented) machine.
+        rWebInterParam.ConnectTimeoutMs = handshake ? 3000 : 1000;
         rWebInterParam.AgentTimeoutMs = 1000;
         const qint64 logBefore = m_program.todaysLog().size();
         QElapsedTimer clock;

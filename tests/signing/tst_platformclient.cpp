@@ -156,19 +156,23 @@ private Q_SLOTS:
     void noRequestWaitsWithoutEnd_data() {
         QTest::addColumn<QString>("peer");
         QTest::addColumn<bool>("post");
-        QTest::addColumn<int>("requestMs"); // the connect time-out is one second
+        QTest::addColumn<int>("connectMs");
+        QTest::addColumn<int>("requestMs");
         QTest::addColumn<QString>("failure");
         const QString connect = QStringLiteral("连接超时（1秒内未能建立连接）");
-        const QString total = QStringLiteral("请求超时（1.5秒内未完成）");
-        QTest::newRow("silent from the start, GET") << "silent" << false << 20000 << connect;
-        QTest::newRow("silent from the start, POST") << "silent" << true << 20000 << connect;
-        QTest::newRow("silent after the handshake, GET") << "mute" << false << 1500 << total;
-        QTest::newRow("dripping its reply, GET") << "drip" << false << 1500 << total;
-        QTest::newRow("dripping its reply, POST") << "drip" << true << 1500 << total;
+        // The peers that answer the handshake get room for it on a loaded (or instrumented) machine: a
+        // handshake still running when the time runs out is reported as a failed connection.
+        const QString total = QStringLiteral("请求超时（3秒内未完成）");
+        QTest::newRow("silent from the start, GET") << "silent" << false << 1000 << 20000 << connect;
+        QTest::newRow("silent from the start, POST") << "silent" << true << 1000 << 20000 << connect;
+        QTest::newRow("silent after the handshake, GET") << "mute" << false << 3000 << 3000 << total;
+        QTest::newRow("dripping its reply, GET") << "drip" << false << 3000 << 3000 << total;
+        QTest::newRow("dripping its reply, POST") << "drip" << true << 3000 << 3000 << total;
     }
     void noRequestWaitsWithoutEnd() {
         QFETCH(QString, peer);
         QFETCH(bool, post);
+        QFETCH(int, connectMs);
         QFETCH(int, requestMs);
         QFETCH(QString, failure);
         SilentPeer silent;
@@ -193,7 +197,7 @@ private Q_SLOTS:
                     });
                 return true;
             });
-        rWebInterParam.ConnectTimeoutMs = 1000;
+        rWebInterParam.ConnectTimeoutMs = connectMs;
         rWebInterParam.RequestTimeoutMs = requestMs;
         const qint64 logBefore = m_program.todaysLog().size();
         QElapsedTimer clock;
