@@ -3,12 +3,14 @@
 #include "platform/deflatezipwriter.h"
 #include "platform/filebeside.h"
 #include "platform/textcodec.h"
+#include "platform/zipdirectory.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringList>
 #include <algorithm>
 #include <archive.h>
@@ -151,7 +153,74 @@ bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
     return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-bool writeMember(archive* a, archive_entry* entry, const QString& target, QString* error) {
+// Holds the unpacked data to the limits while it is read: per member against the packed bytes read so
+// far, for the archive against its file's size, and the bytes written against the free space.
+class Meter {
+public:
+    Meter(const Limits& limits, qint64 archiveSize, qint64 budget)
+        : m_limits(limits), m_archiveSize(archiveSize), m_budget(budget) {}
+
+    void startMember(archive* a, const QString& path) {
+        m_path = path;
+        m_packedStart = archive_filter_bytes(a, -1);
+        m_member = 0;
+    }
+
+    // The member's data now reaches `end`; `written` when it goes to disk.
+    bool reached(archive* a, qint64 end, bool written, QString* error) {
+        if (end <= m_member)
+            return true;
+        const qint64 grown = end - m_member;
+        m_member = end;
+        m_total += grown;
+        if (written)
+            m_written += grown;
+        const qint64 packed = std::max<qint64>(1, archive_filter_bytes(a, -1) - m_packedStart);
+        if (m_member > m_limits.graceBytes && m_member / m_limits.maxRatio > packed) {
+            setError(error, QStringLiteral("压缩文件成员解压后过大：") + m_path);
+            return false;
+        }
+        if (m_total > m_limits.graceBytes && m_total / m_limits.maxRatio > m_archiveSize) {
+            setError(error, QStringLiteral("压缩文件解压后过大"));
+            return false;
+        }
+        if (m_written > m_budget) {
+            setError(error, QStringLiteral("磁盘空间不足，无法解压文件：") + m_path);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Limits m_limits;
+    qint64 m_archiveSize;
+    qint64 m_budget;
+    QString m_path;
+    qint64 m_packedStart = 0;
+    qint64 m_member = 0;
+    qint64 m_total = 0;
+    qint64 m_written = 0;
+};
+
+// Reads a member's data to its end, as writing it would, and drops it.
+bool checkMember(archive* a, Meter& meter, QString* error) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r != ARCHIVE_OK) {
+            setError(error, QStringLiteral("解压文件失败：") + archiveError(a));
+            return false;
+        }
+        if (!meter.reached(a, offset + static_cast<qint64>(size), false, error))
+            return false;
+    }
+}
+
+bool writeMember(archive* a, archive_entry* entry, const QString& target, Meter& meter, QString* error) {
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         setError(error, QStringLiteral("无法写入文件：") + target);
@@ -169,6 +238,8 @@ bool writeMember(archive* a, archive_entry* entry, const QString& target, QStrin
             setError(error, QStringLiteral("解压文件失败：") + archiveError(a));
             return false;
         }
+        if (!meter.reached(a, offset + static_cast<qint64>(size), true, error))
+            return false;
         if (offset > written) { // a sparse gap
             if (!out.seek(offset)) {
                 setError(error, QStringLiteral("无法写入文件：") + target);
@@ -234,11 +305,65 @@ bool forEachMember(const QString& archivePath, QString* error,
     }
 }
 
+// The bytes an extraction into folder may write: the free space of its file system (of the nearest
+// folder that exists) less what must stay free.
+qint64 writeBudget(const QString& folder, const Limits& limits) {
+    QFileInfo existing(QFileInfo(folder).absoluteFilePath());
+    while (!existing.exists() && !existing.isRoot())
+        existing = QFileInfo(existing.absolutePath());
+    const QStorageInfo storage(existing.absoluteFilePath());
+    if (!storage.isValid())
+        return 0;
+    return storage.bytesAvailable() - limits.keepFree;
+}
+
+QString decodedName(const QByteArray& stored) {
+    return isValidUtf8(stored) ? QString::fromUtf8(stored) : decodeGb18030(stored);
+}
+
+// What the directory says, judged before anything is read or written: every member's kind, each
+// member's and the whole archive's ratio, and the whole against the space the target has.
+bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budget, const Limits& limits,
+                    QString* error) {
+    constexpr quint64 kHuge = quint64(1) << 62; // beyond any disk; sums stay far from overflowing
+    quint64 total = 0;
+    const bool read = ZipDirectory::read(archivePath, error, [&](const ZipDirectory::Entry& entry) {
+        const quint32 kind = entry.unixKind();
+        if (kind != 0 && kind != S_IFREG && kind != S_IFDIR && kind != S_IFLNK) {
+            setError(error, QStringLiteral("压缩文件含有特殊文件：") + decodedName(entry.name));
+            return false;
+        }
+        const quint64 size = std::min(entry.size, kHuge);
+        if (size > quint64(limits.graceBytes) && size / quint64(limits.maxRatio) > entry.packedSize) {
+            setError(error, QStringLiteral("压缩文件成员解压后过大：") + decodedName(entry.name));
+            return false;
+        }
+        total = std::min(total + size, kHuge);
+        return true;
+    });
+    if (!read)
+        return false;
+    if (total > quint64(limits.graceBytes) && total / quint64(limits.maxRatio) > quint64(archiveSize)) {
+        setError(error, QStringLiteral("压缩文件解压后过大"));
+        return false;
+    }
+    if (qint64(total) > budget) {
+        setError(error, QStringLiteral("磁盘空间不足，无法解压文件"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
-             const MemberFilter& filter) {
+             const MemberFilter& filter, Unselected unselected, const Limits& limits) {
     ensureUtf8Locale();
+
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const qint64 budget = writeBudget(targetFolder, limits);
+    if (!checkDirectory(archivePath, archiveSize, budget, limits, error))
+        return false;
 
     // First pass: check every member before anything is written, also against links that the
     // target folder already holds.
@@ -262,9 +387,13 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
     }
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     QString checkedFolder; // the last folder found inside the target
+    Meter meter(limits, archiveSize, budget);
 
     return forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
+        meter.startMember(a, path);
         if (path == QStringLiteral(".") || (filter && !filter(path))) {
+            if (unselected == Unselected::Checked && archive_entry_filetype(entry) != AE_IFDIR)
+                return checkMember(a, meter, error);
             archive_read_data_skip(a);
             return true;
         }
@@ -293,7 +422,7 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
         }
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
-        return writeMember(a, entry, target, error);
+        return writeMember(a, entry, target, meter, error);
     });
 }
 

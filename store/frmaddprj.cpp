@@ -132,10 +132,12 @@ int TfrmAddPrj::ReadZBFileInfo() {
     bool unpacked = false;
     {
         WaitCursor wait;
-        // The preview reads only the tender database; every member's name is still checked.
-        unpacked = ZipArchive::extract(sZBFile, temp, nullptr, [](const QString& member) {
-            return member == QStringLiteral("Data/SSZBPack.db");
-        });
+        // The preview writes only the tender database; every member is still read and checked, so
+        // the preview refuses what the creation refuses.
+        unpacked = ZipArchive::extract(
+            sZBFile, temp, nullptr,
+            [](const QString& member) { return member == QStringLiteral("Data/SSZBPack.db"); },
+            ZipArchive::Unselected::Checked);
     }
     if (!unpacked)
         showInfo(this, kPackageDamaged, QString());

@@ -9,10 +9,13 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -51,6 +54,9 @@ private Q_SLOTS:
     void refusesMemberThroughExistingLinkInTarget_data();
     void refusesMemberThroughExistingLinkInTarget();
     void refusesDamagedArchive();
+    void holdsUnpackingToTheLimits_data();
+    void holdsUnpackingToTheLimits();
+    void checksUnselectedMembersWhenAsked();
     void extractsSelectedMembersOnly();
     void skippedMembersAreNotRead();
     void zipFolderTakesRelativePaths();
@@ -179,6 +185,8 @@ void TestZipArchive::refusesHostileArchives_data() {
     QTest::newRow("drive") << QByteArray("C:/evil.txt") << QByteArray("x") << quint32(0100644);
     QTest::newRow("link out") << QByteArray("File/link") << QByteArray("../../outside") << quint32(0120777);
     QTest::newRow("absolute link") << QByteArray("File/link") << QByteArray("/etc") << quint32(0120777);
+    QTest::newRow("device") << QByteArray("File/dev") << QByteArray() << quint32(0020644);
+    QTest::newRow("named pipe") << QByteArray("File/pipe") << QByteArray() << quint32(0010644);
 }
 
 void TestZipArchive::refusesHostileArchives() {
@@ -249,6 +257,120 @@ void TestZipArchive::refusesDamagedArchive() {
         bytes[i] = char(~bytes[i]);
     writeFile(archive, bytes);
     QVERIFY(!ZipArchive::extract(archive, dir.filePath(QStringLiteral("t3"))));
+}
+
+namespace {
+
+constexpr qint64 MiB = 1 << 20;
+
+qint64 bytesBelow(const QString& folder) {
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += QFileInfo(it.next()).size();
+    return total;
+}
+
+RawZip::Member lyingAbout(RawZip::Member m, qint64 claimedSize) {
+    m.size = claimedSize;
+    return m;
+}
+
+struct LimitCase {
+    QList<RawZip::Member> members;
+    ZipArchive::Limits limits;
+    bool refused = true;
+    bool beforeWriting = true; // refused from the directory alone
+};
+
+// Each case of holdsUnpackingToTheLimits by its row name. Small limits stand in for the defaults
+// where the data would otherwise have to be large.
+LimitCase limitCase(const QString& row, const QString& target) {
+    LimitCase c;
+    ZipArchive::Limits small;
+    small.graceBytes = MiB;
+    if (row == QStringLiteral("2 GiB of zeros")) {
+        c.members = {{"Data/SSZBPack.db", "db", false}, RawZip::deflatedZeros("File/zeros.pdf", 2048 * MiB)};
+    } else if (row == QStringLiteral("mostly empty database")) {
+        c.members = {RawZip::deflatedZeros("Data/SSZBPack.db", 8 * MiB)};
+        c.refused = false;
+    } else if (row == QStringLiteral("member past the ratio, size hidden")) {
+        c.members = {lyingAbout(RawZip::deflatedZeros("File/zeros.pdf", 64 * MiB), 1000)};
+        c.limits = small;
+        c.beforeWriting = false;
+    } else if (row == QStringLiteral("many members past the archive's ratio")) {
+        for (int i = 0; i < 8; ++i)
+            c.members.append(RawZip::deflatedZeros(QByteArray("File/") + QByteArray::number(i), MiB));
+        c.limits = small;
+        c.limits.graceBytes = 4 * MiB;
+    } else if (row == QStringLiteral("many members past the archive's ratio, sizes hidden")) {
+        for (int i = 0; i < 8; ++i)
+            c.members.append(
+                lyingAbout(RawZip::deflatedZeros(QByteArray("File/") + QByteArray::number(i), MiB), 10));
+        c.limits.graceBytes = 4 * MiB;
+        c.beforeWriting = false;
+    } else if (row == QStringLiteral("more than the disk holds")) {
+        c.members = {{"File/a.pdf", randomBytes(64 * 1024), false}};
+        c.limits.keepFree = std::numeric_limits<qint64>::max() / 4;
+    } else if (row == QStringLiteral("more than the disk holds, size hidden")) {
+        // Only about one MiB may be written; the member claims a kilobyte and unpacks to 256 MiB.
+        c.members = {lyingAbout(RawZip::deflatedZeros("File/zeros.pdf", 256 * MiB), 1000)};
+        c.limits.keepFree = QStorageInfo(QFileInfo(target).absolutePath()).bytesAvailable() - MiB;
+        c.beforeWriting = false;
+    }
+    return c;
+}
+
+} // namespace
+
+void TestZipArchive::holdsUnpackingToTheLimits_data() {
+    QTest::addColumn<int>("unused");
+    for (const char* row :
+         {"2 GiB of zeros", "mostly empty database", "member past the ratio, size hidden",
+          "many members past the archive's ratio", "many members past the archive's ratio, sizes hidden",
+          "more than the disk holds", "more than the disk holds, size hidden"})
+        QTest::newRow(row) << 0;
+}
+
+void TestZipArchive::holdsUnpackingToTheLimits() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const LimitCase c = limitCase(QString::fromLatin1(QTest::currentDataTag()), target);
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    RawZip::write(archive, c.members);
+    QVERIFY(QFileInfo(archive).size() < 4 * MiB);
+
+    QString error;
+    const bool extracted =
+        ZipArchive::extract(archive, target, &error, {}, ZipArchive::Unselected::Skipped, c.limits);
+    QCOMPARE(extracted, !c.refused);
+    if (!c.refused) {
+        QCOMPARE(bytesBelow(target), 8 * MiB);
+        return;
+    }
+    QVERIFY(!error.isEmpty());
+    if (c.beforeWriting)
+        QVERIFY(!QFileInfo::exists(target));
+    else // a member's data is cut off soon after it passes the limit
+        QVERIFY2(bytesBelow(target) <= 6 * MiB, qPrintable(QString::number(bytesBelow(target))));
+}
+
+// A member that fails its check when read (here a wrong CRC) fails the extraction also when it is not
+// extracted, as long as unselected members are checked.
+void TestZipArchive::checksUnselectedMembersWhenAsked() {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    RawZip::Member bad{"File/a.pdf", "content", false};
+    bad.crc = 1234;
+    RawZip::write(archive, {{"Data/SSZBPack.db", "db", false}, bad});
+    const auto onlyData = [](const QString& m) { return m == QStringLiteral("Data/SSZBPack.db"); };
+    QString error;
+    QVERIFY(!ZipArchive::extract(archive, dir.filePath(QStringLiteral("checked")), &error, onlyData,
+                                 ZipArchive::Unselected::Checked));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(ZipArchive::extract(archive, dir.filePath(QStringLiteral("skipped")), nullptr, onlyData,
+                                ZipArchive::Unselected::Skipped));
+    QVERIFY(!ZipArchive::extract(archive, dir.filePath(QStringLiteral("all"))));
 }
 
 void TestZipArchive::extractsSelectedMembersOnly() {

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void saveCreatesAndOpensProject();
     void failedCreationClosesNoWindowAndKeepsOpenProject();
     void closeRemovesPreviewFolderOnlyWithName();
+    void previewAndSaveRefuseTheSamePackages_data();
+    void previewAndSaveRefuseTheSamePackages();
 
 private:
     QTemporaryDir m_dir;
@@ -266,6 +268,46 @@ void TestFrmAddPrj::closeRemovesPreviewFolderOnlyWithName() {
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QCOMPARE(QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))), !withName);
     }
+}
+
+void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages_data() {
+    QTest::addColumn<QString>("fault");
+    // A 2 MB package of one member of 2 GiB of zeros must be refused before it is written.
+    QTest::newRow("2 GiB of zeros") << QStringLiteral("zeros");
+    // The preview writes only the tender database but reads every member as the creation does.
+    QTest::newRow("document with a wrong checksum") << QStringLiteral("crc");
+}
+
+void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages() {
+    QFETCH(QString, fault);
+    ProgramFixture fx;
+    QList<RawZip::Member> members = TenderPackage::sample().rawMembers(false);
+    if (fault == QStringLiteral("zeros")) {
+        members.append(RawZip::deflatedZeros("File/zeros.pdf", qint64(2048) << 20));
+    } else {
+        QCOMPARE(members.last().name.left(5), QByteArray("File/"));
+        members.last().crc = 1234;
+    }
+    const QString path = m_dir.filePath(QStringLiteral("p.tFile"));
+    RawZip::write(path, members);
+
+    TfrmAddPrj w;
+    w.show();
+    w.edtprjname->setText(QStringLiteral("项目"));
+    choosePackage(w, path);
+    const QStringList preview = scriptedDialogs().texts();
+    QVERIFY2(preview.contains(kDamaged) && preview.last() == QStringLiteral("打开招标文件失败"),
+             qPrintable(preview.join(QLatin1Char('|'))));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))));
+
+    scriptedDialogs().clear();
+    click(w.btn1);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{kDamaged});
+    QVERIFY(w.isVisible());
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/项目"))));
+    QCOMPARE(
+        dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select PrjName from tPrjBaseInfo")),
+        QList<QStringList>{});
 }
 
 VELMORANT_TEST_MAIN(TestFrmAddPrj)

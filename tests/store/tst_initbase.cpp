@@ -307,18 +307,24 @@ void TestInitTBBase::readsGbkNamedPackage() {
 void TestInitTBBase::refusesHostilePackage_data() {
     QTest::addColumn<QByteArray>("member");
     QTest::addColumn<quint32>("mode");
-    QTest::newRow("parent folder") << QByteArray("../../../escaped.txt") << quint32(0100644);
-    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-escaped.txt") << quint32(0100644);
-    QTest::newRow("link") << QByteArray("File/link") << quint32(0120777);
+    QTest::addColumn<bool>("zeros"); // the member is 2 GiB of zeros in about 2 MB
+    QTest::newRow("parent folder") << QByteArray("../../../escaped.txt") << quint32(0100644) << false;
+    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-escaped.txt") << quint32(0100644) << false;
+    QTest::newRow("link") << QByteArray("File/link") << quint32(0120777) << false;
+    QTest::newRow("named pipe") << QByteArray("File/pipe") << quint32(0010644) << false;
+    QTest::newRow("2 GiB of zeros") << QByteArray("File/zeros.pdf") << quint32(0100644) << true;
 }
 
 void TestInitTBBase::refusesHostilePackage() {
     QFETCH(QByteArray, member);
     QFETCH(quint32, mode);
+    QFETCH(bool, zeros);
     ProgramFixture fx;
     QTemporaryDir dir;
     QList<RawZip::Member> members = TenderPackage::sample().rawMembers(false);
     RawZip::Member bad{member, mode == 0120777 ? QByteArray("../../..") : QByteArray("escaped"), true};
+    if (zeros)
+        bad = RawZip::deflatedZeros(member, qint64(2048) << 20);
     bad.unixMode = mode;
     members.insert(1, bad);
     const QString package = dir.filePath(QStringLiteral("hostile.tFile"));

@@ -478,6 +478,8 @@ void TestProjectTransfer::importRefusals_data() {
     QTest::newRow("member outside") << 1 << QStringLiteral("导入文件失败[解压缩文件失败]");
     QTest::newRow("absolute member") << 2 << QStringLiteral("导入文件失败[解压缩文件失败]");
     QTest::newRow("link member") << 3 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("2 GiB of zeros") << 16 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("named pipe member") << 17 << QStringLiteral("导入文件失败[解压缩文件失败]");
     QTest::newRow("no data file") << 4 << QStringLiteral("导入文件失败[未发现数据文件]");
     QTest::newRow("data file no database") << 5 << QStringLiteral("导入文件失败[连接导入数据失败]");
     QTest::newRow("no project row") << 6 << QStringLiteral("导入文件失败[未发现投标项目]");
@@ -559,8 +561,17 @@ void TestProjectTransfer::importRefusals() {
     case 15:
         p.prjName = QString(90, QChar(0x9879)); // 270 bytes as a folder name
         break;
+    case 16: // 2 GiB of zeros in about 2 MB
+        RawZip::write(file, {RawZip::deflatedZeros("TBFile/File/zeros.pdf", qint64(2048) << 20)});
+        break;
+    case 17: {
+        RawZip::Member pipe{"TBFile/File/pipe", "", true};
+        pipe.unixMode = 0010644;
+        RawZip::write(file, {pipe});
+        break;
     }
-    if (kind >= 6)
+    }
+    if (kind >= 6 && kind <= 15)
         p.write(file);
     const QStringList before = filesBelow(fx.path());
 

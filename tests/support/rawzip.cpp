@@ -4,6 +4,7 @@
 #include <QFile>
 #include <array>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace RawZip {
 
@@ -56,23 +57,60 @@ quint16 dosTime(const QDateTime& local) {
     return quint16((t.hour() << 11) | (t.minute() << 5) | (t.second() / 2));
 }
 
+Member deflatedZeros(const QByteArray& name, qint64 size) {
+    constexpr qint64 kChunk = 1 << 20;
+    if (size <= 0 || size % kChunk != 0)
+        throw std::invalid_argument("size must be a multiple of 1 MiB");
+    // One chunk deflated from a fresh stream and ended with a full flush refers to nothing before
+    // it, so copies of it follow each other; an empty final block ends the stream.
+    const QByteArray zeros(kChunk, '\0');
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    QByteArray chunk(int(deflateBound(&z, kChunk)) + 64, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    z.avail_in = uInt(kChunk);
+    z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+    z.avail_out = uInt(chunk.size());
+    const int flushed = deflate(&z, Z_FULL_FLUSH);
+    chunk.truncate(chunk.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    if (flushed != Z_OK || z.avail_in != 0)
+        throw std::runtime_error("deflate");
+
+    Member m;
+    m.name = name;
+    m.method = 8;
+    m.size = size;
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    m.data.reserve(chunk.size() * (size / kChunk) + 2);
+    for (qint64 i = 0; i < size / kChunk; ++i) {
+        m.data.append(chunk);
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(kChunk));
+    }
+    m.data.append("\x03\x00", 2);
+    m.crc = quint32(crc);
+    return m;
+}
+
 void write(const QString& path, const QList<Member>& members) {
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray out;
     QByteArray directory;
     for (const Member& m : members) {
         const quint32 offset = quint32(out.size());
-        const quint32 crc = crc32(m.data);
+        const quint32 crc = m.crc ? *m.crc : crc32(m.data);
+        const quint32 size = quint32(m.size >= 0 ? m.size : m.data.size());
         const quint16 flags = m.utf8Flag ? 0x0800 : 0;
         put32(out, 0x04034b50);
         put16(out, 20);
         put16(out, flags);
-        put16(out, 0); // stored
+        put16(out, m.method);
         put16(out, dosTime(now));
         put16(out, dosDate(now));
         put32(out, crc);
         put32(out, quint32(m.data.size()));
-        put32(out, quint32(m.data.size()));
+        put32(out, size);
         put16(out, quint16(m.name.size()));
         put16(out, 0);
         out.append(m.name);
@@ -82,12 +120,12 @@ void write(const QString& path, const QList<Member>& members) {
         put16(directory, (3 << 8) | 20); // made by Unix, so the mode counts
         put16(directory, 20);
         put16(directory, flags);
-        put16(directory, 0);
+        put16(directory, m.method);
         put16(directory, dosTime(now));
         put16(directory, dosDate(now));
         put32(directory, crc);
         put32(directory, quint32(m.data.size()));
-        put32(directory, quint32(m.data.size()));
+        put32(directory, size);
         put16(directory, quint16(m.name.size()));
         put16(directory, 0);
         put16(directory, 0);

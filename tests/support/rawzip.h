@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // A zip writer and central-directory reader of our own, independent of libarchive: tests use it to
 // make archives that no well-behaved writer makes (names in GBK, "../" members, links) and to read
@@ -15,7 +16,14 @@ struct Member {
     QByteArray data; // stored uncompressed
     bool utf8Flag = false;
     quint32 unixMode = 0100644; // S_IFLNK (0120000) makes a symbolic link whose target is `data`
+    quint16 method = 0;         // 8: `data` is a raw deflate stream (see deflatedZeros)
+    qint64 size = -1;           // the unpacked size the headers give; -1: the size of `data`
+    std::optional<quint32> crc = std::nullopt; // the CRC the headers give; unset: that of `data`
 };
+
+// A member of `size` zero bytes (a multiple of 1 MiB) as a raw deflate stream of about size / 1000
+// bytes, made without ever holding the zeros whole; the headers give the true size and CRC.
+Member deflatedZeros(const QByteArray& name, qint64 size);
 
 // Writes the members as stored entries; throws std::runtime_error when the file cannot be written.
 void write(const QString& path, const QList<Member>& members);
