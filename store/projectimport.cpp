@@ -10,6 +10,7 @@
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
+#include "store/storedfiles.h"
 #include "store/waitcursor.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ const QList<ImportedTable>& importedTables() {
     };
     return tables;
 }
+
+// Where FilePath is bound in a tFile insert: after PrjName, FileName, FileType and FileZTType.
+constexpr size_t kFilePathParam = 4;
 
 struct ListedFile {
     QString fileName;
@@ -183,7 +187,13 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
                         sMsg = kImportFailed + QStringLiteral("[项目文件含有无效的文件路径]");
                         return -1;
                     }
-                    files.append({fileName, q.asInteger(QStringLiteral("FileZTType"))});
+                    const qint64 side = q.asInteger(QStringLiteral("FileZTType"));
+                    files.append({fileName, side});
+                    // The row names the one file copied for it, whatever path it came with, so that
+                    // no row can name another row's file.
+                    if (side == FileSide::Tender || side == FileSide::Bid)
+                        inserts.back().params[kFilePathParam] =
+                            StoredFiles::storedPath(sPrjName, side, fileName);
                 }
             }
         }

@@ -20,6 +20,13 @@ std::optional<StoredFileRow> firstRow(TDM& dm, const QString& sql, const SqlPara
 
 } // namespace
 
+QString storedPath(const QString& project, qint64 side, const QString& fileName) {
+    return QStringLiteral("Project\\") + project +
+           (side == FileSide::Tender ? QStringLiteral("\\ZBFile\\File\\")
+                                     : QStringLiteral("\\TBFile\\File\\")) +
+           fileName;
+}
+
 std::optional<StoredFileRow> bidDocument(TDM& dm, const QString& project, Side side) {
     if (side == Side::Any)
         return firstRow(dm, QStringLiteral("select * from tFile where PrjName=? and FileType=?"),

@@ -22,6 +22,10 @@ namespace StoredFiles {
 // either side.
 enum class Side { Bid, Any };
 
+// The path a project's tFile row of the tender side (ZBFile) or the bid side (TBFile) stores for the
+// file name, relative to the program folder.
+QString storedPath(const QString& project, qint64 side, const QString& fileName);
+
 // The project's bid document.
 std::optional<StoredFileRow> bidDocument(TDM& dm, const QString& project, Side side = Side::Bid);
 

@@ -174,6 +174,8 @@ private Q_SLOTS:
     void failedProjectFolderUndoesImport();
     void folderThatCannotBePutInPlaceUndoesImport();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
+    void importedRowsNameTheirOwnFiles_data();
+    void importedRowsNameTheirOwnFiles();
     void unreadableProjectDatabaseReachesErrorReport();
 
 private:
@@ -689,6 +691,53 @@ void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFol
              (QList<QStringList>{{QStringLiteral("招标文件.pdf")},
                                  {QStringLiteral("投标文件_标准.pdf")},
                                  {QStringLiteral("缺失.pdf")}}));
+}
+
+// Every imported file row names the file copied for it, in the folder of its side, whatever path the
+// project file gave: an attachment row cannot name the bid document, which deleting the attachment
+// would then remove.
+void TestProjectTransfer::importedRowsNameTheirOwnFiles_data() {
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<QString>("givenPath");
+    QTest::addColumn<QString>("storedPath");
+    const QString bidFolder = QStringLiteral("Project\\附件项目\\TBFile\\File\\");
+    QTest::newRow("attachment naming the bid document")
+        << QStringLiteral("1") << bidFolder + QStringLiteral("投标文件_标准.pdf")
+        << bidFolder + QStringLiteral("无害附件.pdf");
+    QTest::newRow("tender file in the bid folder")
+        << QStringLiteral("0") << bidFolder + QStringLiteral("无害附件.pdf")
+        << QStringLiteral("Project\\附件项目\\ZBFile\\File\\无害附件.pdf");
+    QTest::newRow("slashes") << QStringLiteral("1")
+                             << QStringLiteral("Project/附件项目/TBFile/File/无害附件.pdf")
+                             << bidFolder + QStringLiteral("无害附件.pdf");
+}
+
+void TestProjectTransfer::importedRowsNameTheirOwnFiles() {
+    QFETCH(QString, side);
+    QFETCH(QString, givenPath);
+    QFETCH(QString, storedPath);
+    ProgramFixture fx;
+    ProjectFile p = ProjectFile::sample(QStringLiteral("附件项目"));
+    ProjectFile::FileRow attachment;
+    attachment.fileName = QStringLiteral("无害附件.pdf");
+    attachment.fileType = QStringLiteral("5");
+    attachment.fileZTType = side;
+    attachment.filePath = givenPath;
+    attachment.content = makePdf(QStringLiteral("附件"), {});
+    p.files.append(attachment);
+    const QString file = m_dir.filePath(QStringLiteral("附件.bxFile"));
+    p.write(file);
+
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件成功")});
+    QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+                    QStringLiteral("select FileName,FilePath from tFile order by rowid")),
+             (QList<QStringList>{{QStringLiteral("招标文件.pdf"),
+                                  QStringLiteral("Project\\附件项目\\ZBFile\\File\\招标文件.pdf")},
+                                 {QStringLiteral("投标文件_标准.pdf"),
+                                  QStringLiteral("Project\\附件项目\\TBFile\\File\\投标文件_标准.pdf")},
+                                 {QStringLiteral("无害附件.pdf"), storedPath}}));
+    const QString copied = fx.file(storedPath.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QCOMPARE(readTestFile(copied), attachment.content);
 }
 
 void TestProjectTransfer::unreadableProjectDatabaseReachesErrorReport() {
