@@ -9,6 +9,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/projectlookup.h"
 #include "store/projectname.h"
 #include "store/waitcursor.h"
 #include "ui/designedwidgets.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <tuple>
 
 TfrmAddPrj* frmAddPrj = nullptr;
 
@@ -184,9 +184,11 @@ void TfrmAddPrj::btn1Click() {
         return refuse(QStringLiteral("请输入项目名称"), true);
     if (edtPrjLJ->text().isEmpty())
         return refuse(QStringLiteral("请先选择招标文件"), false);
-    std::ignore = DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
-    if (!DM->qryrun.eof())
+    const ProjectLookup existing = lookUpProject(name);
+    if (existing.result == ProjectLookup::Taken)
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
+    if (existing.result == ProjectLookup::Unreadable)
+        return refuse(QStringLiteral("读取项目信息失败，请稍后重试"), true);
     if (!isValidProjectName(name))
         return refuse(projectNameRefusal(name), true);
 

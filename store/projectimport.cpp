@@ -8,6 +8,7 @@
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
 #include "store/projectdelete.h"
+#include "store/projectlookup.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
 #include "store/storedfiles.h"
@@ -59,8 +60,8 @@ struct ListedFile {
 bool staysInProject(const QString& filePath, const QString& name) {
     if (filePath.isEmpty())
         return true;
-    const QString path = ZipArchive::safeMemberPath(filePath);
-    return !path.isEmpty() && path.startsWith(QStringLiteral("Project/") + name + QLatin1Char('/'));
+    const QStringList parts = ZipArchive::safeMemberPath(filePath).split(QLatin1Char('/'));
+    return parts.size() > 2 && parts[0] == QStringLiteral("Project") && sameProjectName(parts[1], name);
 }
 
 QString uniqueFolder(const QString& parent, const QString& base) {
@@ -306,18 +307,23 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
         inform(parent, QStringLiteral("导入文件失败[未发现投标项目]"));
         return false;
     }
-    const QString name = DM->qryexport.asText(QStringLiteral("PrjName"));
+    QString name = DM->qryexport.asText(QStringLiteral("PrjName"));
     if (!isValidProjectName(name)) {
         inform(parent, QStringLiteral("导入文件失败[项目名称无效]"));
         return false;
     }
-    if (name == sCurPrjName) {
+    if (sameProjectName(name, sCurPrjName)) {
         inform(parent, QStringLiteral("导入文件失败[该项目已被打开，不允许导入]"));
         return false;
     }
-    const bool exists =
-        DM->RunSQL(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"), {name}) &&
-        !DM->qryrun.eof();
+    const ProjectLookup existing = lookUpProject(name);
+    if (existing.result == ProjectLookup::Unreadable) {
+        inform(parent, QStringLiteral("导入文件失败[读取本地项目失败]"));
+        return false;
+    }
+    const bool exists = existing.result == ProjectLookup::Taken;
+    if (exists) // the project replaced keeps its name in the form it has
+        name = existing.storedName;
     if (exists && Dialogs::instance().message(
                       parent, QStringLiteral("项目[") + name + QStringLiteral("]已经存在，是否要重新导入？"),
                       QStringLiteral("提示"), MsgIcon::Information, MsgButtons::YesNo,

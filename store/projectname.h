@@ -18,3 +18,6 @@ QString projectNameRefusal(const QString& name);
 
 // A file name taken from a package or a project file: a bare name that stays in its folder.
 bool isBareFileName(const QString& name);
+
+// True when the two names are one name: equal in Unicode normal form C.
+bool sameProjectName(const QString& a, const QString& b);

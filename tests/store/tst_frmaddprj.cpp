@@ -45,6 +45,8 @@ private Q_SLOTS:
     void failedCreationClosesNoWindowAndKeepsOpenProject();
     void closeRemovesPreviewFolderOnlyWithName();
     void previewAndSaveRefuseTheSamePackages_data();
+    void nameIsOneInEveryNormalForm_data();
+    void nameIsOneInEveryNormalForm();
     void previewAndSaveRefuseTheSamePackages();
 
 private:
@@ -308,6 +310,47 @@ void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages() {
     QCOMPARE(
         dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select PrjName from tPrjBaseInfo")),
         QList<QStringList>{});
+}
+
+// "é" composed (U+00E9) and as "e" with a combining acute accent (U+0301) print the same.
+void TestFrmAddPrj::nameIsOneInEveryNormalForm_data() {
+    const QString composed = QStringLiteral("Caf\u00e9医疗项目");
+    const QString decomposed = QStringLiteral("Cafe\u0301医疗项目");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("decomposed over composed") << composed << decomposed << true;
+    QTest::newRow("composed over decomposed") << decomposed << composed << true;
+    QTest::newRow("decomposed, stored as typed") << QStringLiteral("其他项目") << decomposed << false;
+}
+
+void TestFrmAddPrj::nameIsOneInEveryNormalForm() {
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    ProgramFixture fx;
+    QString msg;
+    const QString path = package(TenderPackage::sample(), QStringLiteral("p.tFile"));
+    QCOMPARE(DM->InitTBBase(existing, path, msg), 0);
+    sCurPrjName.clear();
+
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, path);
+    w.edtprjname->setText(typed);
+    scriptedDialogs().clear();
+    click(w.btn1);
+    const QList<QStringList> names =
+        dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
+               QStringLiteral("select PrjName from tPrjBaseInfo order by rowid"));
+    if (taken) {
+        QCOMPARE(scriptedDialogs().texts(),
+                 QStringList{QStringLiteral("项目名称已经存在，请重新输入项目名称")});
+        QCOMPARE(names, QList<QStringList>{{existing}});
+    } else {
+        QVERIFY(scriptedDialogs().shown.isEmpty());
+        QCOMPARE(names, (QList<QStringList>{{existing}, {typed}}));
+    }
 }
 
 VELMORANT_TEST_MAIN(TestFrmAddPrj)

@@ -166,6 +166,7 @@ private Q_SLOTS:
     void importOverExistingProject_data();
     void importOverExistingProject();
     void importFailingHalfwayKeepsExistingProject();
+    void importFindsProjectInAnotherNormalForm();
     void importRefusals_data();
     void importRefusals();
     void importDialogShowsEveryCaseOfTheExtension();
@@ -445,6 +446,25 @@ void TestProjectTransfer::importOverExistingProject() {
         QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), before);
         QCOMPARE(filesBelow(folder), filesBefore);
     }
+    QVERIFY(!importFolderLeft(fx));
+}
+
+// A project file whose name differs from a stored project's only in its Unicode normal form names
+// that project: the question is asked, and Yes replaces it under its own name.
+void TestProjectTransfer::importFindsProjectInAnotherNormalForm() {
+    ProgramFixture fx;
+    const QString composed = QStringLiteral("Caf\u00e9医疗项目");
+    makeProject(fx, composed, m_package);
+    const QString file = m_dir.filePath(QStringLiteral("另一形式.bxFile"));
+    ProjectFile::sample(QStringLiteral("Cafe\u0301医疗项目")).write(file);
+
+    QStringList listed;
+    QCOMPARE(importThroughList(file, &listed, MsgResult::Yes),
+             QStringList({QStringLiteral("项目[") + composed + QStringLiteral("]已经存在，是否要重新导入？"),
+                          QStringLiteral("导入文件成功")}));
+    QCOMPARE(listed, QStringList{composed});
+    QCOMPARE(QDir(fx.file(QStringLiteral("Project"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{composed});
     QVERIFY(!importFolderLeft(fx));
 }
 
