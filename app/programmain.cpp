@@ -9,6 +9,7 @@
 #include "signing/webinterparam.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
+#include "store/leftovers.h"
 #include "store/settings.h"
 #include "ui/uicolors.h"
 #include "workspace/frmmain.h"
@@ -66,6 +67,8 @@ int runProgram(Application& app) {
         Tfrmstart frmstart;
         frmstart.exec();
     }
+    if (!Application::terminateRequested())
+        Leftovers::removeAll(); // what a killed import or creation left behind
 
     bool opened = false;
     {

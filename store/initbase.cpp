@@ -3,6 +3,7 @@
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
+#include "store/leftovers.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
@@ -148,6 +149,11 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
     sCurPrjName = sPrjName;
     if (!isValidProjectName(sPrjName)) {
         sMsg = projectNameRefusal(sPrjName);
+        return -1;
+    }
+    // A half-written tender of a creation that was killed is not taken over.
+    if (!Leftovers::clearTenderFolder(sPrjName)) {
+        sMsg = kDataError;
         return -1;
     }
     const QString folder = projectFolder(sPrjName);

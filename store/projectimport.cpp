@@ -7,6 +7,7 @@
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
+#include "store/leftovers.h"
 #include "store/projectdelete.h"
 #include "store/projectlookup.h"
 #include "store/projectname.h"
@@ -269,6 +270,7 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
 }
 
 bool importProjectFile(QWidget* parent, const QString& fileName) {
+    Leftovers::removeAll();
     const QString tmp = ProgramFolder::path() + QLatin1Char('/') +
                         importFolderName(QDateTime::currentDateTime()) + QLatin1Char('/');
     QDir().mkpath(tmp);

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void failuresLeaveNothingBehind_data();
     void failuresLeaveNothingBehind();
     void failureKeepsFolderThatExistedBefore();
+    void creationStartsFromEmptyTenderFolder();
     void readsGbkNamedPackage();
     void refusesHostilePackage_data();
     void refusesHostilePackage();
@@ -289,6 +290,27 @@ void TestInitTBBase::failureKeepsFolderThatExistedBefore() {
     QCOMPARE(DM->InitTBBase(QStringLiteral("旧文件夹"), package, msg), -1);
     QCOMPARE(filesBelow(fx.file(QStringLiteral("Project/旧文件夹"))),
              QStringList{QStringLiteral("TBFile/File/保留.pdf")});
+}
+
+// A creation killed while unpacking leaves a half-written tender without rows; the next creation
+// under that name does not take it over. The bid side of the folder is not the creation's to clear.
+void TestInitTBBase::creationStartsFromEmptyTenderFolder() {
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const TenderPackage p = TenderPackage::sample();
+    const QString package = dir.filePath(QStringLiteral("p.tFile"));
+    p.write(package);
+    fx.writeFile(QStringLiteral("Project/新项目/ZBFile/File/半截.pdf"), "half");
+    fx.writeFile(QStringLiteral("Project/新项目/TBFile/File/自己的.pdf"), "the bidder's");
+
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("新项目"), package, msg), 0);
+    QStringList expected{QStringLiteral("Data/SSZBPack.db")};
+    for (const auto& d : p.documents)
+        expected.append(QStringLiteral("File/") + d.fileName);
+    expected.sort();
+    QCOMPARE(filesBelow(fx.file(QStringLiteral("Project/新项目/ZBFile"))), expected);
+    QVERIFY(QFileInfo::exists(fx.file(QStringLiteral("Project/新项目/TBFile/File/自己的.pdf"))));
 }
 
 void TestInitTBBase::readsGbkNamedPackage() {

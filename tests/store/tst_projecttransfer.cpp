@@ -177,6 +177,7 @@ private Q_SLOTS:
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void importedRowsNameTheirOwnFiles_data();
     void importedRowsNameTheirOwnFiles();
+    void importRemovesLeftoversOfKilledUnpacks();
     void unreadableProjectDatabaseReachesErrorReport();
 
 private:
@@ -758,6 +759,34 @@ void TestProjectTransfer::importedRowsNameTheirOwnFiles() {
                                  {QStringLiteral("无害附件.pdf"), storedPath}}));
     const QString copied = fx.file(storedPath.replace(QLatin1Char('\\'), QLatin1Char('/')));
     QCOMPARE(readTestFile(copied), attachment.content);
+}
+
+// An import or a creation killed while unpacking leaves its folder; the next import removes such
+// folders, and only those: never a folder that a row names or that holds more than an unpacked tender.
+void TestProjectTransfer::importRemovesLeftoversOfKilledUnpacks() {
+    ProgramFixture fx;
+    QString msg;
+    QCOMPARE(DM->InitTBBase(QStringLiteral("有行的项目"), m_package, msg), 0); // ZBFile only, with rows
+    sCurPrjName.clear();
+    fx.writeFile(QStringLiteral("2025年01月02日03时04分05秒/TBFile/File/a.pdf"), "killed import");
+    fx.writeFile(QStringLiteral("Project/半截项目/ZBFile/File/半截.pdf"), "killed creation");
+    fx.writeFile(QStringLiteral("Project/留下的文件夹/ZBFile/File/a.pdf"), "tender");
+    fx.writeFile(QStringLiteral("Project/留下的文件夹/TBFile/File/自己的.pdf"), "the bidder's");
+    fx.writeFile(QStringLiteral("Project/带说明的/ZBFile/File/a.pdf"), "tender");
+    fx.writeFile(QStringLiteral("Project/带说明的/说明.txt"), "the bidder's");
+    fx.writeFile(QStringLiteral("备份/2025年01月02日03时04分05秒/a.pdf"), "not ours");
+    fx.writeFile(QStringLiteral("2025年01月02日03时04分06秒"), "a file, not a folder");
+    const QString file = m_dir.filePath(QStringLiteral("清理.bxFile"));
+    ProjectFile::sample(QStringLiteral("导入项目")).write(file);
+
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件成功")});
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("2025年01月02日03时04分05秒"))));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/半截项目"))));
+    for (const char* kept :
+         {"Project/有行的项目/ZBFile/Data/SSZBPack.db", "Project/留下的文件夹/ZBFile/File/a.pdf",
+          "Project/留下的文件夹/TBFile/File/自己的.pdf", "备份/2025年01月02日03时04分05秒/a.pdf",
+          "Project/带说明的/说明.txt", "2025年01月02日03时04分06秒"})
+        QVERIFY2(QFileInfo::exists(fx.file(QString::fromUtf8(kept))), kept);
 }
 
 void TestProjectTransfer::unreadableProjectDatabaseReachesErrorReport() {
