@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <langinfo.h>
+#include <limits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -306,14 +307,15 @@ bool forEachMember(const QString& archivePath, QString* error,
 }
 
 // The bytes an extraction into folder may write: the free space of its file system (of the nearest
-// folder that exists) less what must stay free.
+// folder that exists) less what must stay free. Where the free space cannot be learnt, the other
+// limits still hold.
 qint64 writeBudget(const QString& folder, const Limits& limits) {
     QFileInfo existing(QFileInfo(folder).absoluteFilePath());
     while (!existing.exists() && !existing.isRoot())
         existing = QFileInfo(existing.absolutePath());
     const QStorageInfo storage(existing.absoluteFilePath());
-    if (!storage.isValid())
-        return 0;
+    if (!storage.isValid() || storage.bytesAvailable() < 0)
+        return std::numeric_limits<qint64>::max();
     return storage.bytesAvailable() - limits.keepFree;
 }
 
