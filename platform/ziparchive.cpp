@@ -13,11 +13,8 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,17 +24,6 @@ namespace {
 
 // Each member header costs one read block, also for a member that is skipped: blocks stay small.
 constexpr size_t kReadBlock = 64 * 1024;
-
-// libarchive converts names through the locale's character set; names on disk are UTF-8.
-void ensureUtf8Locale() {
-    static const bool done = [] {
-        const char* codeset = nl_langinfo(CODESET);
-        if (!codeset || std::strcmp(codeset, "UTF-8") != 0)
-            std::setlocale(LC_CTYPE, "C.UTF-8");
-        return true;
-    }();
-    (void)done;
-}
 
 void setError(QString* error, const QString& text) {
     if (error)
@@ -238,8 +224,6 @@ bool forEachMember(const QString& archivePath, QString* error,
 
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
              const MemberFilter& filter) {
-    ensureUtf8Locale();
-
     // First pass: check every member before anything is written, also against links that the
     // target folder already holds.
     const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
