@@ -19,14 +19,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <string>
 
 void prepareProcess() {
     std::setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) {
-        ::setenv("LC_CTYPE", "C.UTF-8", 1);
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0)
+        return;
+    // The application object sets the locale from the environment again, where LC_ALL outranks
+    // LC_CTYPE: its value moves to LANG, where it still names every other category.
+    if (const char* all = std::getenv("LC_ALL"); all && *all) {
+        const std::string value(all);
+        ::setenv("LANG", value.c_str(), 1);
+        ::unsetenv("LC_ALL");
     }
+    ::setenv("LC_CTYPE", "C.UTF-8", 1);
+    std::setlocale(LC_ALL, "");
 }
 
 void installFontSubstitutes() {

@@ -100,10 +100,11 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
     try {
         // The intermediate files (the archive of the bid folder and its envelope, each as large as the
         // bid) live in a private folder beside the package, removed at every end; a killed run's
-        // folder goes with the next run into the same folder. Named after the package, they can
-        // never be the package itself, whatever its extension.
+        // folder, and its part of a package, go with the next run into the same folder. Named after
+        // the package, they can never be the package itself, whatever its extension.
         const QString folder = QFileInfo(packagePath).absolutePath();
         PrivateFolder::removeLeftovers(folder);
+        FileBeside::removeLeftovers(folder);
         PrivateFolder work(folder);
         if (!work.isValid()) {
             sMsg = kPackageFailed;

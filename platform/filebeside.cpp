@@ -1,7 +1,10 @@
 #include "platform/filebeside.h"
 
+#include "platform/privatefolder.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -30,20 +33,27 @@ mode_t currentUmask() {
 }
 
 FileBeside::FileBeside(const QString& target) : m_target(target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    m_folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return;
     // A short name of its own: the target's name may already be as long as the file system allows.
-    QByteArray pattern =
-        QFile::encodeName(QFileInfo(target).absolutePath() + QStringLiteral("/.velmorant-XXXXXX.part"));
+    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.velmorant-XXXXXX.part"));
     // mkostemps creates the file with O_CREAT | O_EXCL and mode 0600.
     m_fd = ::mkostemps(pattern.data(), kSuffixLength, O_CLOEXEC);
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         m_path = QFile::decodeName(pattern);
+        m_name = pattern.mid(pattern.lastIndexOf('/') + 1);
+    }
 }
 
 FileBeside::~FileBeside() {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_committed && !m_path.isEmpty())
-        ::unlink(QFile::encodeName(m_path).constData());
+    if (!m_committed && !m_name.isEmpty())
+        ::unlinkat(m_folderFd, m_name.constData(), 0);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
 }
 
 bool FileBeside::commit() {
@@ -58,4 +68,9 @@ bool FileBeside::commit() {
     m_committed =
         std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) == 0;
     return m_committed;
+}
+
+void FileBeside::removeLeftovers(const QString& folder) {
+    static const QRegularExpression name(QStringLiteral("^\\.velmorant-[A-Za-z0-9]{6}\\.part$"));
+    removeRunLeftovers(folder, name, S_IFREG);
 }

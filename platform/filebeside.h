@@ -24,9 +24,17 @@ public:
     // target.
     bool commit();
 
+    // Removes the parts that a killed run left in the folder: only regular files of this kind (by
+    // name, not through a link) that belong to this user.
+    static void removeLeftovers(const QString& folder);
+
 private:
     QString m_target;
     QString m_path;
+    // The folder it lies in, held open: a part not committed goes from there even when the folder
+    // was renamed meanwhile.
+    int m_folderFd = -1;
+    QByteArray m_name;
     int m_fd = -1;
     bool m_committed = false;
 };

@@ -81,15 +81,21 @@ QString secondsText(int milliseconds) {
     return QString::number(milliseconds / 1000.0, 'g', 6);
 }
 
-// A time-out in the words of the phase it ended: before the connection (TLS included) stood, or after.
-QString timeoutText(CURL* h, const HttpRequest& request) {
+QString totalTimeoutText(const HttpRequest& request) {
+    return QStringLiteral("请求超时（%1秒内未完成）").arg(secondsText(request.totalTimeoutMs));
+}
+
+// A time-out in the words of the phase it ended: before the connection (TLS included) stood, unless
+// the total time-out left less than the connect time-out, or after. totalMs is what this request had.
+QString timeoutText(CURL* h, const HttpRequest& request, qint64 totalMs) {
     curl_off_t connected = 0;
     const bool https = request.url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     curl_easy_getinfo(h, https ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T, &connected);
-    if (connected == 0)
+    const bool totalFirst = totalMs > 0 && totalMs < request.connectTimeoutMs;
+    if (connected == 0 && !totalFirst)
         return QStringLiteral("连接超时（%1秒内未能建立连接）").arg(secondsText(request.connectTimeoutMs));
-    if (request.totalTimeoutMs > 0)
-        return QStringLiteral("请求超时（%1秒内未完成）").arg(secondsText(request.totalTimeoutMs));
+    if (totalMs > 0)
+        return totalTimeoutText(request);
     return QStringLiteral("请求超时（%1秒内未收到数据）").arg(request.readTimeoutSeconds);
 }
 
@@ -152,8 +158,18 @@ HttpResponse httpSend(const HttpRequest& request) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, request.connectTimeoutMs)));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, request.readTimeoutSeconds)));
-    if (request.totalTimeoutMs > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeoutMs));
+    qint64 totalMs = request.totalTimeoutMs;
+    if (!request.deadline.isForever()) {
+        const qint64 left = request.deadline.remainingTime();
+        if (left <= 0) {
+            response.timedOut = true;
+            response.errorText = totalTimeoutText(request);
+            return response;
+        }
+        totalMs = totalMs > 0 ? std::min(totalMs, left) : left;
+    }
+    if (totalMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(totalMs));
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -206,7 +222,7 @@ HttpResponse httpSend(const HttpRequest& request) {
         response.socketError = static_cast<int>(osErrno);
         response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
         response.errorText =
-            response.timedOut ? timeoutText(h, request)
+            response.timedOut ? timeoutText(h, request, totalMs)
                               : QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(result));
         response.headerLines.clear();
         response.body.clear();

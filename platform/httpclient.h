@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,9 @@ struct HttpRequest {
     int connectTimeoutMs = 10 * 1000;
     int readTimeoutSeconds = 3600;
     int totalTimeoutMs = 0; // 0: none
+    // Where the total time-out ends for an exchange of several requests (the redirects it follows):
+    // each request ends there at the latest, and running out is reported as the total time-out.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
 };
 
 struct HttpResponse {

@@ -32,16 +32,24 @@ QString PrivateFolder::filePath(const QString& name) const {
 void PrivateFolder::removeLeftovers(const QString& parentFolder) {
     static const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(kPrefix) +
                                          QStringLiteral("[A-Za-z0-9]{6}$"));
-    const QDir parent(parentFolder);
+    removeRunLeftovers(parentFolder, name, S_IFDIR);
+}
+
+void removeRunLeftovers(const QString& folder, const QRegularExpression& name, mode_t type) {
+    const QDir parent(folder);
     for (const QString& entry :
-         parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+         parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
         if (!name.match(entry).hasMatch())
             continue;
         const QString path = parent.absoluteFilePath(entry);
+        const QByteArray encoded = QFile::encodeName(path);
         struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        if (::lstat(encoded.constData(), &info) != 0 || (info.st_mode & S_IFMT) != type ||
             info.st_uid != ::getuid())
             continue;
-        QDir(path).removeRecursively();
+        if (type == S_IFDIR)
+            QDir(path).removeRecursively();
+        else
+            ::unlink(encoded.constData());
     }
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
+class QRegularExpression;
+
 // A private folder for the intermediate files of a large job, made beside the job's target: a unique
 // name, created with mode 0700, removed with everything in it when the object goes. Lying in the
 // target's folder, the intermediates need the room the target needs, and never go to the system's
@@ -27,3 +31,8 @@ public:
 private:
     QString m_path;
 };
+
+// Removes what a killed run of the program left in a folder: the entries whose name matches `name`
+// and that are themselves (not through a link) of the given type, S_IFDIR or S_IFREG, and belong to
+// this user; a folder goes with everything in it.
+void removeRunLeftovers(const QString& folder, const QRegularExpression& name, mode_t type);

@@ -15,11 +15,8 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <langinfo.h>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -30,17 +27,6 @@ namespace {
 
 // Each member header costs one read block, also for a member that is skipped: blocks stay small.
 constexpr size_t kReadBlock = 64 * 1024;
-
-// libarchive converts names through the locale's character set; names on disk are UTF-8.
-void ensureUtf8Locale() {
-    static const bool done = [] {
-        const char* codeset = nl_langinfo(CODESET);
-        if (!codeset || std::strcmp(codeset, "UTF-8") != 0)
-            std::setlocale(LC_CTYPE, "C.UTF-8");
-        return true;
-    }();
-    (void)done;
-}
 
 void setError(QString* error, const QString& text) {
     if (error)
@@ -360,8 +346,6 @@ bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budge
 
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
              const MemberFilter& filter, Unselected unselected, const Limits& limits) {
-    ensureUtf8Locale();
-
     const qint64 archiveSize = QFileInfo(archivePath).size();
     const qint64 budget = writeBudget(targetFolder, limits);
     if (!checkDirectory(archivePath, archiveSize, budget, limits, error))

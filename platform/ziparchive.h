@@ -43,6 +43,8 @@ struct Limits {
 // (archives made on Chinese Windows); '\' counts as a separator. Returns false with a reason in `error`
 // when the archive is refused, cannot be read or a member cannot be written; an archive refused before
 // writing leaves nothing behind, a failure while writing leaves what was written so far.
+// Names pass through the process's character type, which start-up makes UTF-8; extracting never
+// changes the locale (other threads may be running).
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error = nullptr,
              const MemberFilter& filter = {}, Unselected unselected = Unselected::Skipped,
              const Limits& limits = {});

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the tests and the demo need, then configures and builds.
 # Usage: scripts/setup.sh [build-folder [cmake options...]]   (default: build)
+# VELMORANT_TARGETS, when set, names the CMake targets to build (all of them otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -25,4 +26,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORANT_WERROR=ON "$@"
-cmake --build "$build" --parallel
+read -r -a targets <<< "${VELMORANT_TARGETS:-}"
+cmake --build "$build" --parallel ${targets[@]+--target "${targets[@]}"}

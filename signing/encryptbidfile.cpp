@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/jsontext.h"
 #include "platform/programfolder.h"
+#include "platform/qrencoder.h"
 #include "platform/ziparchive.h"
 #include "signing/agentclient.h"
 #include "signing/frmsm.h"
@@ -123,7 +124,8 @@ bool EncryptBidFile(const QString& ssgPath, const QString& sskPath, const QStrin
     const QString url = task.text(QStringLiteral("data.url")).trimmed();
     const QString taskId = task.text(QStringLiteral("data.taskId")).trimmed();
     const QString scanMode = task.text(QStringLiteral("data.scanMode")).trimmed();
-    if (url.isEmpty() || taskId.isEmpty()) {
+    // An address longer than a QR code holds cannot be scanned: no window, no login.
+    if (url.isEmpty() || taskId.isEmpty() || encodeQr(url.toUtf8()).size == 0) {
         sMsg = kNoQrCode;
         return false;
     }

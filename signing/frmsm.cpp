@@ -81,7 +81,11 @@ void TfrmSM::FormCreate() {
 }
 
 void TfrmSM::FormShow() {
-    MakeQRCode();
+    // An address longer than a QR code holds leaves nothing to scan: the login ends at once.
+    if (!MakeQRCode()) {
+        tmr1->stop();
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
 }
 
 void TfrmSM::FormDestroy() {
@@ -89,9 +93,14 @@ void TfrmSM::FormDestroy() {
     bmpQR = QImage();
 }
 
-void TfrmSM::MakeQRCode() {
+bool TfrmSM::MakeQRCode() {
     const QrMatrix matrix = encodeQr(sQRUrl.toUtf8());
-    const int side = matrix.size > 0 ? matrix.size + 2 : 0; // quiet zone of one module
+    if (matrix.size == 0) {
+        bmpQR = QImage();
+        pb1->update();
+        return false;
+    }
+    const int side = matrix.size + 2; // quiet zone of one module
     bmpQR = QImage(side, side, QImage::Format_RGB32);
     bmpQR.fill(Qt::white);
     for (int row = 0; row < matrix.size; ++row)
@@ -99,6 +108,7 @@ void TfrmSM::MakeQRCode() {
             if (matrix.isDark(column, row))
                 bmpQR.setPixel(column + 1, row + 1, qRgb(0, 0, 0));
     pb1->update();
+    return true;
 }
 
 void TfrmSM::pb1Paint(QPainter& painter) {

@@ -9,7 +9,8 @@ class QTimer;
 class QPainter;
 
 // The QR login window: shows the login address of a platform login task as a QR code and polls the
-// task every 5000 ms; it closes with Accepted once the bidder's public key has arrived.
+// task every 5000 ms; it closes with Accepted once the bidder's public key has arrived, and at once
+// with Rejected when the address does not fit a QR code.
 class TfrmSM : public TFormDialog {
     Q_OBJECT
 public:
@@ -33,7 +34,8 @@ public:
     const QImage& qrBitmap() const { return bmpQR; }
 
 private:
-    void MakeQRCode();
+    // False when the address does not fit a QR code.
+    bool MakeQRCode();
 
     QImage bmpQR;
 };

@@ -22,13 +22,15 @@ QList<QByteArray> platformHeaderLines(bool get) {
     return lines;
 }
 
-// A platform request: small replies, so it has a total time-out besides the connect time-out.
+// A platform request: small replies, so it has a total time-out besides the connect time-out. The
+// total bounds the whole exchange from here, the redirects it follows included.
 HttpRequest platformRequest(const QString& url) {
     HttpRequest request;
     request.url = url;
     request.extraCaFile = extraCaFilePath();
     request.connectTimeoutMs = rWebInterParam.ConnectTimeoutMs;
     request.totalTimeoutMs = rWebInterParam.RequestTimeoutMs;
+    request.deadline = QDeadlineTimer(request.totalTimeoutMs);
     return request;
 }
 

@@ -1,9 +1,12 @@
 #include "store/projectexport.h"
 
+#include "platform/filebeside.h"
 #include "platform/ziparchive.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/stagingdatabase.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -51,6 +54,7 @@ int exportProjectFile(const QString& sPrjName, const QString& fileName, QString&
             sMsg = kExportFailed;
             return -1;
         }
+        FileBeside::removeLeftovers(QFileInfo(fileName).absolutePath()); // what a killed export left
         if (!ZipArchive::zipFolder(projectFolder(sPrjName), fileName)) {
             sMsg = kExportFailed;
             return -1;

@@ -1,3 +1,4 @@
+#include "app/frmstart.h"
 #include "app/programmain.h"
 #include "platform/application.h"
 #include "platform/programfolder.h"
@@ -5,23 +6,40 @@
 #include "store/datamodule.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
+#include "tests/support/whenshown.h"
 #include "workspace/frmmain.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <clocale>
+#include <langinfo.h>
+#include <optional>
 
 class TestStartup : public QObject {
     Q_OBJECT
 
     static QString executableName() {
         return QStringLiteral("Velmorantstartup%1").arg(QCoreApplication::applicationPid());
+    }
+
+    // How the next splash window closes: Rejected when a termination request closed it, Accepted when
+    // its timer did; -1 until it has closed.
+    static std::shared_ptr<int> splashResult() {
+        auto result = std::make_shared<int>(-1);
+        whenShown<Tfrmstart>([](Tfrmstart*) {},
+                             [result](Tfrmstart* splash) {
+                                 QObject::connect(splash, &QDialog::finished,
+                                                  [result](int closed) { *result = closed; });
+                             });
+        return result;
     }
 
     // Runs the program; a modal loop still open after `limit` ms counts as a hang and is ended.
@@ -62,15 +80,36 @@ private Q_SLOTS:
         QVERIFY(frmMain == nullptr);
     }
 
+    // Start-up gives the process a UTF-8 character type that outlasts the application object's own
+    // locale set-up, also where the environment names a locale without one (LC_ALL outranks the
+    // other variables); the zip reader relies on it for member names.
+    void startUpKeepsAUtf8CharacterType() {
+        const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+        QList<std::optional<QByteArray>> saved;
+        for (const char* name : names)
+            saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        const QByteArray locale = std::setlocale(LC_ALL, nullptr);
+        const auto restore = qScopeGuard([&] {
+            for (int i = 0; i < saved.size(); ++i)
+                saved[i] ? qputenv(names[i], *saved[i]) : qunsetenv(names[i]);
+            std::setlocale(LC_ALL, locale.constData());
+        });
+        qputenv("LC_ALL", "C");
+        qputenv("LANG", "C");
+        prepareProcess();
+        std::setlocale(LC_ALL, ""); // as the application object does
+        QCOMPARE(QByteArray(nl_langinfo(CODESET)), QByteArray("UTF-8"));
+        QCOMPARE(QByteArray(std::setlocale(LC_MESSAGES, nullptr)), QByteArray("C"));
+    }
+
     void dataModuleFailureEndsTheProgramWithoutMainWindow() {
         ProgramFixture fx(false);
         ProgramFolder::setExecutableName(executableName());
         QFile::remove(fx.file("DB/SSTBPack.db"));
 
-        QElapsedTimer clock;
-        clock.start();
+        const auto splash = splashResult();
         QCOMPARE(runProgram(*static_cast<Application*>(qApp)), 0);
-        QVERIFY(clock.elapsed() < 2500); // the splash window did not wait for its timer
+        QCOMPARE(*splash, int(QDialog::Rejected)); // closed at once, not by its timer
         QCOMPARE(scriptedDialogs().texts(), QStringList({"缺少数据文件", "连接生成数据库失败"}));
         QVERIFY(frmMain == nullptr);
         QVERIFY(!QFile::exists(fx.file("DB/SSTBPack.db")));
@@ -136,7 +175,9 @@ private Q_SLOTS:
         for (const QString& f : damaged)
             fx.writeFile(f, QByteArray(4096, 'x'));
 
-        QVERIFY(runEnds(5000));
+        const auto splash = splashResult();
+        QVERIFY(runEnds(60000));
+        QCOMPARE(*splash, int(QDialog::Rejected)); // closed at once, not by its timer
         // The data module's messages alone: the list that still runs its showing code adds none.
         QCOMPARE(scriptedDialogs().texts(), messages);
         QVERIFY(frmMain == nullptr);

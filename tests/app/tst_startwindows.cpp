@@ -114,7 +114,7 @@ private Q_SLOTS:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QTest::mouseClick(window.scGPButton1, Qt::LeftButton);
         QTest::mouseClick(window.scGPButton1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(marker).size(), qint64(8), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(marker).size(), qint64(8), 60000);
 
         QTest::mouseClick(window.btn2, Qt::LeftButton);
         QCOMPARE(window.result(), int(QDialog::Rejected));

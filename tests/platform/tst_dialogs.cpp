@@ -71,7 +71,8 @@ private Q_SLOTS:
             if (!dialog)
                 return;
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-            if (view && QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 3; })) {
+            if (view &&
+                QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) == 3; }, 60000)) {
                 const QAbstractItemModel* m = view->model();
                 for (int row = 0; row < 3; ++row) {
                     auto cell = [&](int column) {

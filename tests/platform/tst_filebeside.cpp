@@ -71,6 +71,28 @@ private Q_SLOTS:
         QCOMPARE(readTestFile(target), QByteArray("new"));
     }
 
+    // A part that is not committed goes, also when its folder was renamed while it was written.
+    void uncommittedPartGoesFromARenamedFolder_data() {
+        QTest::addColumn<bool>("tryCommit");
+        QTest::newRow("abandoned") << false;
+        QTest::newRow("commit fails") << true;
+    }
+    void uncommittedPartGoesFromARenamedFolder() {
+        QFETCH(bool, tryCommit);
+        const QString before = m_dir->filePath(QStringLiteral("投标"));
+        const QString after = m_dir->filePath(QStringLiteral("改名"));
+        QVERIFY(QDir().mkpath(before));
+        {
+            FileBeside part(before + QStringLiteral("/投标.bFile"));
+            QVERIFY(part.isOpen());
+            QVERIFY(QDir().rename(before, after));
+            if (tryCommit)
+                QVERIFY(!part.commit());
+        }
+        QCOMPARE(QDir(after).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
     void copyGetsTheSaveMode() {
         const UmaskScope scope(022);
         const QString source = writeTestFile(m_dir->filePath(QStringLiteral("a.db")), "rows");
@@ -125,6 +147,36 @@ private Q_SLOTS:
             stays.append(QFileInfo(others).fileName());
 
         PrivateFolder::removeLeftovers(m_dir->path());
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(readTestFile(kept), QByteArray("keep"));
+        for (const QString& name : stays)
+            QVERIFY2(QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink(),
+                     qPrintable(name));
+    }
+
+    // A part that a killed run left beside its target goes; nothing else does: not a link of that
+    // name (nor what it leads to), not a folder of that name, not another name, not another user's.
+    void partsOfAKilledRunAreRemoved() {
+        QTemporaryDir elsewhere;
+        const QString kept = writeTestFile(elsewhere.filePath(QStringLiteral("keep.txt")), "keep");
+        const QString folder = m_dir->path() + QLatin1Char('/');
+        const QString leftover =
+            writeTestFile(folder + QStringLiteral(".velmorant-Ab12Cd.part"), "half a package");
+        QVERIFY(QFile::link(kept, folder + QStringLiteral(".velmorant-Link01.part")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(".velmorant-Dir001.part")));
+        writeTestFile(folder + QStringLiteral(".velmorant-longer1.part"), "other name");
+        writeTestFile(folder + QStringLiteral(".velmorant-Ab12Cd.part.bFile"), "other name");
+        writeTestFile(folder + QStringLiteral("velmorant-Ab12Cd.part"), "not hidden");
+        QStringList stays{QStringLiteral(".velmorant-Link01.part"), QStringLiteral(".velmorant-Dir001.part"),
+                          QStringLiteral(".velmorant-longer1.part"),
+                          QStringLiteral(".velmorant-Ab12Cd.part.bFile"),
+                          QStringLiteral("velmorant-Ab12Cd.part")};
+        // Another user's part stays (only where the test may give a file away).
+        const QString others = writeTestFile(folder + QStringLiteral(".velmorant-Other1.part"), "theirs");
+        if (::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0)
+            stays.append(QFileInfo(others).fileName());
+
+        FileBeside::removeLeftovers(m_dir->path());
         QVERIFY(!QFileInfo::exists(leftover));
         QCOMPARE(readTestFile(kept), QByteArray("keep"));
         for (const QString& name : stays)

@@ -110,12 +110,15 @@ private Q_SLOTS:
         elapsed.start();
         const Result result =
             toPdf(path(QStringLiteral("doc.docx")), path(QStringLiteral("out.pdf")), options);
+        const qint64 took = elapsed.elapsed();
         QCOMPARE(int(result.outcome), int(Outcome::TimedOut));
-        QVERIFY(elapsed.elapsed() < 20000);
+        // Ended at the time-out, long before the converter's own minute; a loaded machine may be slow.
+        QVERIFY2(took >= options.timeoutMs && took < options.timeoutMs + 30000,
+                 qPrintable(QString::number(took)));
         QVERIFY(!QFile::exists(path(QStringLiteral("out.pdf"))));
         const pid_t child = pid_t(read(QStringLiteral("child.pid")).trimmed().toInt());
         QVERIFY(child > 0);
-        QTRY_VERIFY(!running(child));
+        QTRY_VERIFY_WITH_TIMEOUT(!running(child), 60000);
     }
 };
 

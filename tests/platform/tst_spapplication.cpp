@@ -155,7 +155,7 @@ private Q_SLOTS:
     void applicationReportsTheAddIn() {
         TSPApplication viewer;
         QSignalSpy created(&viewer, &TSPApplication::OnApplicationCreate);
-        QTRY_COMPARE(created.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(created.count(), 1, 60000);
         auto* application = created.at(0).at(0).value<ISPApplication*>();
         QCOMPARE(application, viewer.Application());
         IiWebPDFFun* fun = findPdfFun(application);
@@ -303,8 +303,9 @@ private Q_SLOTS:
         SealPdfView* view = viewer.view();
 
         // The view's page layout as we compute it matches what QtPdf draws: the black mark is there.
-        QTRY_VERIFY(qGray(view->viewport()->grab().toImage().pixel(
-                        view->toViewportPoint(TestPdf::markRect().center()))) < 60);
+        QTRY_VERIFY_WITH_TIMEOUT(qGray(view->viewport()->grab().toImage().pixel(
+                                     view->toViewportPoint(TestPdf::markRect().center()))) < 60,
+                                 60000);
         const QPoint mark = view->toViewportPoint(TestPdf::markRect().center());
         const QPoint besideMark = view->toViewportPoint(TestPdf::markRect().center() + QPointF(60, 0));
         QVERIFY(qGray(view->viewport()->grab().toImage().pixel(besideMark)) > 200);

@@ -16,6 +16,8 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <limits>
+
+#include <clocale>
 #include <zlib.h>
 
 namespace {
@@ -45,6 +47,7 @@ bool unzipTool(const QStringList& arguments) {
 class TestZipArchive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void readingLeavesTheLocaleAlone();
     void writerLayoutReadByIndependentReaders();
     void extractsWhatWasWritten();
     void readsGbkAndUtf8Names();
@@ -126,6 +129,22 @@ void TestZipArchive::extractsWhatWasWritten() {
     QCOMPARE(readTestFile(target + QStringLiteral("/c.txt")), QByteArray("hello"));
     QCOMPARE(QFileInfo(target + QStringLiteral("/c.txt")).lastModified().toSecsSinceEpoch() / 2,
              QFileInfo(src.filePath(QStringLiteral("c.txt"))).lastModified().toSecsSinceEpoch() / 2);
+}
+
+// Reading leaves the process's locale as it is: setting it while other threads run is unsafe, and
+// start-up sets it once. (First of the suite: no reading has happened before it.)
+void TestZipArchive::readingLeavesTheLocaleAlone() {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("plain.zip"));
+    RawZip::write(archive, {{"File/a.txt", "a", false}});
+    const QByteArray before = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    QString error;
+    const bool extracted = ZipArchive::extract(archive, dir.filePath(QStringLiteral("out")), &error);
+    const QByteArray during = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, before.constData());
+    QVERIFY2(extracted, qPrintable(error));
+    QCOMPARE(during, QByteArray("C"));
 }
 
 void TestZipArchive::readsGbkAndUtf8Names() {

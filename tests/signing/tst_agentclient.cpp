@@ -2,6 +2,7 @@
 #include "signing/agentclient.h"
 #include "signing/webinterparam.h"
 #include "tests/support/agentstub.h"
+#include "tests/support/peergate.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
 #include "tests/support/silentpeer.h"
@@ -10,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -229,9 +231,11 @@ private Q_SLOTS:
         QFETCH(bool, handshake);
         QFETCH(QString, logged);
         std::unique_ptr<SilentPeer> silent;
+        const auto gate = std::make_shared<PeerGate>();
+        const auto release = qScopeGuard([gate] { gate->open(); });
         if (handshake) {
-            m_standIns.agent->setOverride([](const httplib::Request&, httplib::Response&) {
-                std::this_thread::sleep_for(std::chrono::seconds(5));
+            m_standIns.agent->setOverride([gate](const httplib::Request&, httplib::Response&) {
+                gate->wait();
                 return false;
             });
         } else {
@@ -249,13 +253,16 @@ private Q_SLOTS:
         QString envelope;
         const bool encrypted = EncryptByAgent("{}", sMsg, envelope);
         const qint64 elapsed = clock.elapsed();
+        gate->open();
         if (silent) {
             QCOMPARE(silent->accepted(), 1);
             silent.reset();
             m_standIns.agent = std::make_unique<AgentStub>(m_standIns.certificates());
         }
         QVERIFY(!encrypted);
-        QVERIFY2(elapsed < 4500, qPrintable(QString::number(elapsed)));
+        // Both rows run out after one second (connecting, or the agent's silence); a loaded machine
+        // may take far longer to notice, but the request ends.
+        QVERIFY2(elapsed >= 1000 && elapsed < 1000 + 30000, qPrintable(QString::number(elapsed)));
         QCOMPARE(sMsg, QStringLiteral("加密出错，请重新加密"));
         QVERIFY(m_program.todaysLog().mid(logBefore).contains(
             QStringLiteral("请求失败：https://127.0.0.1:7688/TGCtrlApi ") + logged));

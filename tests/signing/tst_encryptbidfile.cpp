@@ -19,6 +19,28 @@ using namespace BidFixture;
 namespace {
 const QString kProject = QStringLiteral("华康's 投标项目");
 const QString kOrgName = QStringLiteral("演示医疗器械有限公司");
+
+// Counts the QR windows shown while it lives and closes each one, so a test that expects none cannot
+// hang in one.
+class ShownWindows : public QObject {
+public:
+    ShownWindows() { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* window = qobject_cast<TfrmSM*>(watched)) {
+                ++m_count;
+                QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection);
+            }
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
 } // namespace
 
 class TestEncryptBidFile : public QObject {
@@ -170,6 +192,8 @@ private Q_SLOTS:
                                       << "获取登录二维码失败";
         QTest::newRow("task without address") << "address"
                                               << "获取登录二维码失败";
+        QTest::newRow("address too long for a QR code") << "long"
+                                                        << "获取登录二维码失败";
         QTest::newRow("window closed") << "closed"
                                        << "获取身份信息失败";
         QTest::newRow("agent fails") << "agent"
@@ -185,16 +209,23 @@ private Q_SLOTS:
         makeProject(QStringLiteral("01"));
         if (fault == "site")
             rWebInterParam.WebSite = QStringLiteral("   ");
-        if (fault == "task" || fault == "address")
-            m_services.platform->setOverride(
-                [fault](const httplib::Request& request, httplib::Response& response) {
-                    if (request.method != "POST")
-                        return false;
-                    response.set_content(fault == "task" ? R"({"code":1,"message":"任务失败"})"
-                                                         : R"({"code":0,"data":{"taskId":"t1","url":" "}})",
-                                         "application/json");
-                    return true;
-                });
+        if (fault == "task" || fault == "address" || fault == "long")
+            m_services.platform->setOverride([fault](const httplib::Request& request,
+                                                     httplib::Response& response) {
+                if (request.method != "POST")
+                    return false;
+                // Level L holds at most 2953 bytes.
+                const std::string longUrl = "https://sign.example/" + std::string(3000, 'q');
+                response.set_content(fault == "task" ? R"({"code":1,"message":"任务失败"})"
+                                     : fault == "address"
+                                         ? R"({"code":0,"data":{"taskId":"t1","url":" "}})"
+                                         : R"({"code":0,"data":{"taskId":"t1","url":")" + longUrl + R"("}})",
+                                     "application/json");
+                return true;
+            });
+        std::unique_ptr<ShownWindows> shown;
+        if (fault == "long")
+            shown = std::make_unique<ShownWindows>();
         // The window opens only once the task exists; a poll of its timer before the close finds no login.
         qsizetype requestsAtClose = -1;
         if (fault == "closed") {
@@ -238,6 +269,11 @@ private Q_SLOTS:
                             QStringLiteral("select FileName from tFile where FileType=4")),
                      QList<QStringList>{{kBidFileName}});
             QVERIFY(m_services.agent->requests().isEmpty());
+        }
+        if (fault == "long") {
+            // No window without a code to scan, and no poll: token and task only.
+            QCOMPARE(shown->count(), 0);
+            QCOMPARE(m_services.platform->requests().size(), 2);
         }
         if (fault == "closed") {
             // Token and task, and no poll once the window is closed.

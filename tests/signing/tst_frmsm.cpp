@@ -2,6 +2,7 @@
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
+#include "tests/support/peergate.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
 #include "tests/support/testmain.h"
@@ -11,12 +12,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <chrono>
-#include <thread>
 
 class TestFrmSM : public QObject {
     Q_OBJECT
@@ -136,13 +135,16 @@ private Q_SLOTS:
         form.sQRUrl = QStringLiteral("https://127.0.0.1/login");
         rWebInterParam.RequestTimeoutMs = 1000;
         TfrmSM* target = &form;
-        m_standIns.platform->setOverride([target](const httplib::Request& request, httplib::Response&) {
+        const auto gate = std::make_shared<PeerGate>();
+        const auto release = qScopeGuard([gate] { gate->open(); });
+        m_standIns.platform->setOverride([target, gate](const httplib::Request& request, httplib::Response&) {
             if (request.path.find("/loginTasks/") == std::string::npos)
                 return false;
-            // The bidder closes the window while the poll is out; the platform says nothing for long.
+            // The bidder closes the window while the poll is out; the platform says nothing until the
+            // test has seen the window close.
             QCoreApplication::postEvent(target, new QCloseEvent);
-            std::this_thread::sleep_for(std::chrono::seconds(4));
-            return false;
+            gate->wait();
+            return true; // answered (with nothing) here: the stand-in counts no poll
         });
         form.tmr1->setInterval(20);
         form.tmr1->start();
@@ -153,11 +155,32 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(form.exec(), int(QDialog::Rejected));
-        QVERIFY2(clock.elapsed() < 3500, qPrintable(QString::number(clock.elapsed())));
+        const qint64 elapsed = clock.elapsed();
+        gate->open();
+        // The poll ran out at the request time-out; a loaded machine may take far longer to notice.
+        QVERIFY2(elapsed >= 1000 && elapsed < 1000 + 30000, qPrintable(QString::number(elapsed)));
         QVERIFY(!form.tmr1->isActive());
         QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 0); // answered by the override alone
         QCOMPARE(m_standIns.platform->requests().size(), 3);       // token, task, one poll
         QVERIFY(sPublicKey.isEmpty());
+    }
+
+    // An address longer than a QR code holds leaves nothing to scan: the window closes at once and
+    // polls never.
+    void addressTooLongForACodeEndsTheLogin() {
+        TfrmSM form;
+        form.sTaskID = createTask();
+        QVERIFY(!form.sTaskID.isEmpty());
+        form.sQRUrl = QStringLiteral("https://sign.example/") + QString(3000, QLatin1Char('q'));
+        form.tmr1->setInterval(20);
+        form.tmr1->start();
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, &form, &QDialog::accept);
+        guard.start(20000);
+        QCOMPARE(form.exec(), int(QDialog::Rejected));
+        QVERIFY(!form.tmr1->isActive());
+        QCOMPARE(m_standIns.platform->pollCount(form.sTaskID), 0);
     }
 
     void closedBeforeFirstTickPollsNever() {

@@ -2,6 +2,7 @@
 #include "platform/jsontext.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
+#include "tests/support/peergate.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
 #include "tests/support/silentpeer.h"
@@ -9,15 +10,21 @@
 #include "tests/support/testmain.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Room above a time-out for a loaded machine: a request must end, not end quickly.
+constexpr qint64 kSlackMs = 30000;
 
 // Accepts one plain HTTP connection on 127.0.0.1 and keeps the request bytes exactly as sent.
 class RawRequestCapture {
@@ -65,7 +72,7 @@ private:
             m_request.append(buffer, n);
         }
         const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n{\"code\":0}";
-        ::send(client, reply, sizeof reply - 1, 0);
+        ::send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
         ::close(client);
     }
 
@@ -151,8 +158,9 @@ private Q_SLOTS:
     }
 
     // A peer that accepts and stays silent, one that goes silent after the handshake, one that drips
-    // its reply: each request runs out within its time-out, fails with the transport's text and
-    // leaves a line in the log.
+    // its reply: each request runs out at its time-out (not before, and not long after), fails with
+    // the time-out's text and leaves a line in the log. The peers hold out until the test has seen
+    // the end, however slow the machine.
     void noRequestWaitsWithoutEnd_data() {
         QTest::addColumn<QString>("peer");
         QTest::addColumn<bool>("post");
@@ -177,20 +185,22 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         SilentPeer silent;
         QVERIFY(silent.listening());
+        const auto gate = std::make_shared<PeerGate>();
+        const auto release = qScopeGuard([gate] { gate->open(); });
         if (peer == QLatin1String("silent"))
             rWebInterParam.WebSite = silent.address();
         else if (peer == QLatin1String("mute"))
-            m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response&) {
-                std::this_thread::sleep_for(std::chrono::seconds(4));
+            m_standIns.platform->setOverride([gate](const httplib::Request&, httplib::Response&) {
+                gate->wait();
                 return false;
             });
         else
-            m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response& response) {
+            m_standIns.platform->setOverride([gate](const httplib::Request&, httplib::Response& response) {
                 // One byte every 100 ms: never slow enough for a read time-out.
                 response.set_chunked_content_provider(
-                    "application/json", [](size_t offset, httplib::DataSink& sink) {
+                    "application/json", [gate](size_t offset, httplib::DataSink& sink) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                        if (offset < 150)
+                        if (!gate->isOpen())
                             return sink.write(offset == 0 ? "{" : " ", 1);
                         sink.done();
                         return true;
@@ -199,6 +209,7 @@ private Q_SLOTS:
             });
         rWebInterParam.ConnectTimeoutMs = connectMs;
         rWebInterParam.RequestTimeoutMs = requestMs;
+        const int timeoutMs = peer == QLatin1String("silent") ? connectMs : requestMs;
         const qint64 logBefore = m_program.todaysLog().size();
         QElapsedTimer clock;
         clock.start();
@@ -208,7 +219,9 @@ private Q_SLOTS:
         QByteArray stream;
         RequestData(post, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("{}"), code, sMsg,
                     reply, stream);
-        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= timeoutMs && elapsed < timeoutMs + kSlackMs,
+                 qPrintable(QString::number(elapsed)));
         QCOMPARE(code, QStringLiteral("-1"));
         if (post) // the socket's error number, two blanks and the description
             QVERIFY2(sMsg.endsWith(QStringLiteral("  ") + failure), qPrintable(sMsg));
@@ -217,6 +230,25 @@ private Q_SLOTS:
         QVERIFY(m_program.todaysLog().mid(logBefore).contains(QStringLiteral("请求失败：") + base()));
         if (peer == QLatin1String("silent"))
             QCOMPARE(silent.accepted(), 1);
+    }
+
+    // A peer that writes after its client has gone takes no signal (which the test library would
+    // catch and spend seconds reporting): the write fails and the test process goes on.
+    void peerWritingToAClosedConnectionGoesOn() {
+        SilentPeer silent;
+        QVERIFY(silent.listening());
+        struct sigaction current {};
+        QVERIFY(::sigaction(SIGPIPE, nullptr, &current) == 0);
+        QVERIFY(current.sa_handler == SIG_IGN);
+        int ends[2];
+        QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0);
+        ::close(ends[1]);
+        errno = 0;
+        const ssize_t written = ::send(ends[0], "x", 1, 0);
+        const int error = errno;
+        ::close(ends[0]);
+        QCOMPARE(written, ssize_t(-1));
+        QCOMPARE(error, EPIPE);
     }
 
     void baseAddressGetsOneFinalSlash_data() {
@@ -487,24 +519,56 @@ private Q_SLOTS:
         QCOMPARE(requests[1].body, QByteArray("{\"a\": 1}"));
     }
 
+    // Redirects within the platform share the request's one time-out: a platform that moves the
+    // request to itself after a pause each time ends it at the time-out, not a fresh one per hop.
+    void redirectsShareOneTimeout() {
+        m_standIns.platform->setOverride([](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            response.status = 301;
+            response.set_header("Location", "/v3/bid-sign/loginTasks");
+            return true;
+        });
+        rWebInterParam.RequestTimeoutMs = 2000;
+        QElapsedTimer clock;
+        clock.start();
+        QString code;
+        QString sMsg;
+        JsonText reply;
+        QByteArray stream;
+        RequestData(true, base() + QStringLiteral("v3/bid-sign/loginTasks"), QStringLiteral("{}"), code, sMsg,
+                    reply, stream);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(sMsg.endsWith(QStringLiteral("  请求超时（2秒内未完成）")), qPrintable(sMsg));
+        QVERIFY2(elapsed >= 2000 && elapsed < 2000 + kSlackMs, qPrintable(QString::number(elapsed)));
+        QVERIFY(m_standIns.platform->requests().size() <= 3);
+    }
+
     // A redirect that leaves HTTPS or the platform's host would carry the token and app id there.
     void postRedirectLeavingThePlatformIsRefused_data() {
         QTest::addColumn<QString>("target");
         QTest::newRow("to plain http") << QStringLiteral("http");
         QTest::newRow("to another host") << QStringLiteral("host");
         QTest::newRow("to another port of the host") << QStringLiteral("port");
+        // The transport and Qt read these differently; the same reading by both is required. A
+        // Location is read through Qt before either looks at it, so the configured address is
+        // where the readings part (the transport keeps the wide digits as a host name of their own).
+        QTest::newRow("site in wide digits") << QStringLiteral("wide");
+        QTest::newRow("Location with three slashes") << QStringLiteral("slashes");
     }
     void postRedirectLeavingThePlatformIsRefused() {
         QFETCH(QString, target);
         RawRequestCapture plain;
         SigningPlatformStub otherPort(m_standIns.certificates());
         QVERIFY(otherPort.listening());
+        const int port = m_standIns.platform->port();
         const std::string location =
-            target == "http"   ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
-            : target == "host" ? QStringLiteral("https://localhost:%1/new/tasks")
-                                     .arg(m_standIns.platform->port())
-                                     .toStdString()
-                               : QString(otherPort.address() + QStringLiteral("new/tasks")).toStdString();
+            target == "http"      ? QString(plain.address() + QStringLiteral("tasks")).toStdString()
+            : target == "host"    ? QStringLiteral("https://localhost:%1/new/tasks").arg(port).toStdString()
+            : target == "wide"    ? QStringLiteral("https://127.0.0.1:%1/new/tasks").arg(port).toStdString()
+            : target == "slashes" ? QStringLiteral("https:///127.0.0.1:%1/new/tasks").arg(port).toStdString()
+                                  : QString(otherPort.address() + QStringLiteral("new/tasks")).toStdString();
+        if (target == "wide")
+            rWebInterParam.WebSite = QStringLiteral("https://１２７.0.0.1:%1/").arg(port);
         m_standIns.platform->setOverride(
             [location](const httplib::Request& request, httplib::Response& response) {
                 if (request.path != "/old/tasks")

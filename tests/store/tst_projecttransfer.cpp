@@ -195,8 +195,11 @@ void TestProjectTransfer::exportWritesProjectFile() {
     makeProject(fx, QStringLiteral("其他项目"), m_package);
     makeProject(fx, QStringLiteral("导出'项目"), m_package);
     const QString file = m_dir.filePath(QStringLiteral("导出'项目.bxFile"));
+    // What a killed export left beside its file goes with the next export into that folder.
+    const QString leftover = writeTestFile(m_dir.filePath(QStringLiteral(".velmorant-Ab12Cd.part")), "half");
     exportThroughList(QStringLiteral("导出'项目"), file);
     QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
+    QVERIFY(!QFileInfo::exists(leftover));
     QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
 
     // The staging database and the project's copy hold this project's rows and no other's.

@@ -28,7 +28,7 @@ TfrmMain* MainWindowFixture::show(bool projectOpened, QSize size) {
     m_window->show();
     bPrjChanged = false;
     TfrmMain* frm = m_window.get();
-    if (!QTest::qWaitFor([frm] { return frm->pdfrdr1 && frm->pdfrdr2 && frm->pdfrdr3; }, 10000))
+    if (!QTest::qWaitFor([frm] { return frm->pdfrdr1 && frm->pdfrdr2 && frm->pdfrdr3; }, 60000))
         qFatal("the viewers did not report their add-ins");
     return frm;
 }

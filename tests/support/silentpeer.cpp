@@ -1,11 +1,14 @@
 #include "tests/support/silentpeer.h"
 
+#include "tests/support/brokenpipe.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 SilentPeer::SilentPeer(int port) {
+    ignoreBrokenPipes();
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
         return;

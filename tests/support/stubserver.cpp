@@ -1,5 +1,6 @@
 #include "tests/support/stubserver.h"
 
+#include "tests/support/brokenpipe.h"
 #include "tests/support/testcerts.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@ StubServer::StubServer(const TestCertificates& certificates, int port)
     : m_server(certificates.serverCertFile().toLocal8Bit().constData(),
                certificates.serverKeyFile().toLocal8Bit().constData()),
       m_requestedPort(port) {
+    ignoreBrokenPipes();
     const auto route = [this](const httplib::Request& request, httplib::Response& response) {
         dispatch(request, response);
     };

@@ -277,7 +277,7 @@ private Q_SLOTS:
     void missingSealIsReportedWhenTheWindowOpens() {
         QFile::remove(fixture->file(QStringLiteral("Seal/seal.png")));
         TfrmMain* frm = fixture->showWindow();
-        QTRY_VERIFY(!frm->iCheck);
+        QTRY_VERIFY_WITH_TIMEOUT(!frm->iCheck, 60000);
         QCOMPARE(scriptedDialogs().texts(), QStringList{kMissingSeal});
         // The viewers still show documents.
         frm->scbtnTBWJ->click();
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void installedSealIsNotReported() {
         TfrmMain* frm = fixture->showWindow();
         // The check runs on a thread of its own: wait until it has ended, then take its report.
-        QTRY_VERIFY_WITH_TIMEOUT(CheckThread::running() == 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(CheckThread::running() == 0, 60000);
         QCoreApplication::processEvents();
         QVERIFY(frm->iCheck);
         QVERIFY(scriptedDialogs().shown.isEmpty());

@@ -251,33 +251,40 @@ private Q_SLOTS:
                  QStringList{name});
     }
 
-    // Links planted where a writer might put its temporary files lead nowhere: the victim keeps its
-    // content, and the package is a file of its own, with the mode a plain save gives it.
+    // Links planted at the paths the writer writes (the package, the project's copy of the staging
+    // database) are replaced, never followed: the victims keep their content, and each path holds a
+    // file of its own, the package with the mode a plain save gives it.
     void plantedLinksAreNotFollowed() {
         const mode_t oldMask = ::umask(022);
         const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
         completeBid();
         QTemporaryDir elsewhere;
-        const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
-        writeTestFile(victim, "precious");
-        const QString folder = m_out->path() + QLatin1Char('/');
-        for (const QString& name :
-             {QStringLiteral(".投标 包.bFile.part"), QStringLiteral(".投标 包.SSG.part"),
-              QStringLiteral("投标 包.SSG"), QStringLiteral("投标 包.SSK")})
-            QVERIFY(QFile::link(victim, folder + name));
+        const QString copy = m_fixture->file(QStringLiteral("Project/") + kProject +
+                                             QStringLiteral("/TBFile/Data/STZBPack.db"));
+        const QStringList planted{packagePath(), copy};
+        for (int i = 0; i < planted.size(); ++i) {
+            const QString victim =
+                writeTestFile(elsewhere.filePath(QStringLiteral("victim%1").arg(i)), "precious");
+            QFile::remove(planted[i]);
+            QVERIFY(QDir().mkpath(QFileInfo(planted[i]).path()));
+            QVERIFY(QFile::link(victim, planted[i]));
+        }
         QCOMPARE(generate(packagePath(), true).constLast(), QStringLiteral("生成投标文件成功"));
-        QFile check(victim);
-        QVERIFY(check.open(QIODevice::ReadOnly));
-        QCOMPARE(check.readAll(), QByteArray("precious"));
-        const QFileInfo package(packagePath());
-        QVERIFY(!package.isSymLink() && package.isFile());
+        for (int i = 0; i < planted.size(); ++i) {
+            QCOMPARE(readTestFile(elsewhere.filePath(QStringLiteral("victim%1").arg(i))),
+                     QByteArray("precious"));
+            const QFileInfo written(planted[i]);
+            QVERIFY2(!written.isSymLink() && written.isFile(), qPrintable(planted[i]));
+        }
+        QVERIFY(readTestFile(copy).startsWith("SQLite format 3"));
         QCOMPARE(modeOf(packagePath()), 0644u);
         QCOMPARE(zipMembers(packagePath()),
                  (QStringList{QStringLiteral("投标 包.SSK"), QStringLiteral("SigInfo.txt")}));
     }
 
     // The archive of the bid and its envelope are made in a private folder beside the package, never in
-    // the system's temporary folder, and go afterwards, with what a killed run left there. The archive
+    // the system's temporary folder, and go afterwards, with what a killed run left there (its
+    // private folder and its part of a package). The archive
     // carries the rows this run staged (the login names no organisation, so the sequence makes no
     // copy of its own).
     void intermediatesLieBesideThePackage() {
@@ -290,6 +297,8 @@ private Q_SLOTS:
             QFileInfo(writeTestFile(m_out->filePath(QStringLiteral(".velmorant-work-Ab12Cd/旧.SSG")),
                                     "plain bid of a killed run"))
                 .path();
+        const QString leftoverPart =
+            writeTestFile(m_out->filePath(QStringLiteral(".velmorant-Ef34Gh.part")), "half a package");
         QString srcFile;
         QString dstFile;
         uint folderMode = 0;
@@ -317,6 +326,7 @@ private Q_SLOTS:
         QCOMPARE(folderMode, 0700u);
         QVERIFY(!work.exists());
         QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(!QFileInfo::exists(leftoverPart));
         QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QFileInfo(packagePath()).fileName()});
         QCOMPARE(filesBelow(systemTemp.path()), QStringList());
@@ -330,22 +340,38 @@ private Q_SLOTS:
     }
 
     // Every name the package's name decides is checked before the login: a name whose envelope or
-    // archive would pass the file system's 255 bytes is refused at once.
+    // archive would pass the file system's 255 bytes, or whose archive's path (in the private folder
+    // beside the package) would pass its 4096, is refused at once.
     void longPackageNames_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("folderBytes"); // the package's folder, when not the test's own
         QTest::addColumn<bool>("written");
-        QTest::newRow("251 bytes") << QString(251, QLatin1Char('a')) << true;
-        QTest::newRow("252 bytes") << QString(252, QLatin1Char('a')) << false;
-        QTest::newRow("255 bytes") << QString(255, QLatin1Char('a')) << false;
-        QTest::newRow("84 Chinese characters") << QString(84, QChar(0x5305)) << false;
+        QTest::newRow("251 bytes") << QString(251, QLatin1Char('a')) << 0 << true;
+        QTest::newRow("252 bytes") << QString(252, QLatin1Char('a')) << 0 << false;
+        QTest::newRow("255 bytes") << QString(255, QLatin1Char('a')) << 0 << false;
+        QTest::newRow("84 Chinese characters") << QString(84, QChar(0x5305)) << 0 << false;
         QTest::newRow("long extension")
-            << QString(240, QLatin1Char('a')) + QStringLiteral(".") + QString(14, QLatin1Char('b')) << true;
+            << QString(240, QLatin1Char('a')) + QStringLiteral(".") + QString(14, QLatin1Char('b')) << 0
+            << true;
+        // The package's own path (4087 bytes) fits; its archive's (4108) does not.
+        QTest::newRow("archive path past 4096 bytes") << QStringLiteral("b.bFile") << 4079 << false;
     }
     void longPackageNames() {
         QFETCH(QString, name);
+        QFETCH(int, folderBytes);
         QFETCH(bool, written);
         completeBid();
-        const QString path = m_out->filePath(name);
+        QString folder = m_out->path();
+        while (folderBytes > 0 && folder.toUtf8().size() < folderBytes) {
+            const qsizetype left = folderBytes - folder.toUtf8().size() - 1; // after the slash
+            folder += QLatin1Char('/') + QString(left <= 200   ? left
+                                                 : left == 201 ? 150
+                                                               : 200,
+                                                 QLatin1Char('d'));
+        }
+        QCOMPARE(folder.toUtf8().size(), qsizetype(folderBytes > 0 ? folderBytes : folder.toUtf8().size()));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QLatin1Char('/') + name;
         const QStringList lines = generate(path, true);
         if (written) {
             QCOMPARE(lines.constLast(), QStringLiteral("生成投标文件成功"));
@@ -359,7 +385,7 @@ private Q_SLOTS:
                               QStringLiteral("!生成投标文件失败"),
                               QStringLiteral("!文件名过长，请使用较短的文件名")}));
         QVERIFY(m_services.platform->requests().isEmpty());
-        QVERIFY(QDir(m_out->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     // Two packages in one run: each holds exactly its own two members, each from its own login.
