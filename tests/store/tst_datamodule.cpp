@@ -5,6 +5,7 @@
 #include "store/datareaderror.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/statementfailer.h"
 #include "tests/support/testmain.h"
 
 #include <QDir>
@@ -12,8 +13,60 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
+
+namespace {
+
+// Makes a file that this user cannot write: immutable where the user may set that, else read-only
+// (made() is false when the user could write it all the same).
+class UnwritableFile {
+public:
+    explicit UnwritableFile(const QString& path) : m_path(QFile::encodeName(path)) {
+        int fd = ::open(m_path.constData(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!m_immutable)
+            ::chmod(m_path.constData(), 0444);
+        fd = ::open(m_path.constData(), O_WRONLY);
+        m_made = fd < 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~UnwritableFile() {
+        if (m_immutable) {
+            const int fd = ::open(m_path.constData(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(m_path.constData(), 0644);
+    }
+    UnwritableFile(const UnwritableFile&) = delete;
+    UnwritableFile& operator=(const UnwritableFile&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QByteArray m_path;
+    bool m_immutable = false;
+    bool m_made = false;
+};
+
+} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -43,6 +96,49 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().texts(), QStringList({"连接生成数据库失败"}));
         QVERIFY(Application::terminateRequested());
         QVERIFY(dm.ExcSQL("delete from tFile"));
+    }
+
+    // A database that cannot be written opens for reading only: refused at start as a failed
+    // connection, never taken on to fail every save.
+    void databaseThatCannotBeWrittenFailsItsConnection_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("working") << "DB/SSTBBase.db"
+                                 << "连接数据库失败";
+        QTest::newRow("staging") << "DB/SSTBPack.db"
+                                 << "连接生成数据库失败";
+    }
+    void databaseThatCannotBeWrittenFailsItsConnection() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        ProgramFixture fx(false);
+        const UnwritableFile unwritable(fx.file(file));
+        if (!unwritable.made())
+            QSKIP("cannot make a file that this user cannot write");
+        TDM dm;
+        QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+        QVERIFY(Application::terminateRequested());
+    }
+
+    void findRowTellsAFailedReadFromNoRow() {
+        ProgramFixture fx;
+        QVERIFY(DM->ExcSQL("insert into tPrjBaseInfo(PrjName) values('甲')"));
+        const QString sql = QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?");
+        QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}), Lookup::Found);
+        QCOMPARE(DM->qryrun.asText("PrjName"), QStringLiteral("甲"));
+        QCOMPARE(DM->FindRow(sql, {QStringLiteral("乙")}), Lookup::Absent);
+        QString failure;
+        {
+            StatementFailer refused(1);
+            QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}, &failure), Lookup::Failed);
+        }
+        QVERIFY(!DM->qryrun.active());
+        QVERIFY2(failure.startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(failure));
+        QVERIFY(fx.todaysLog().contains(sql));
+        // The tender's values too: a failed read is no tender without the value.
+        sCurPrjName = QStringLiteral("甲");
+        StatementFailer refused(1);
+        QVERIFY_THROWS_EXCEPTION(DataReadError, std::ignore = DM->GetBDBH());
     }
 
     void textValuesRoundTripUnchanged() {

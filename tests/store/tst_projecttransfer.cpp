@@ -7,6 +7,7 @@
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/statementfailer.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void exportThenImportGivesSameProject();
     void importOverExistingProject_data();
     void importOverExistingProject();
+    void unreadExistenceImportsNothing();
     void importFailingHalfwayKeepsExistingProject();
     void importRefusals_data();
     void importRefusals();
@@ -265,13 +267,21 @@ void TestProjectTransfer::exportRefusalsAndCancel() {
 // staging database is left empty. Neither writes a project file.
 void TestProjectTransfer::failedExportKeepsStagingAndFile_data() {
     QTest::addColumn<bool>("rowGone");
+    QTest::addColumn<QString>("refused"); // a statement of the refill refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("project row gone") << true << QStringLiteral("导出投标项目失败[未查询到项目信息]");
-    QTest::newRow("insert fails") << false << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
+    QTest::newRow("project row gone")
+        << true << QString() << QStringLiteral("导出投标项目失败[未查询到项目信息]");
+    QTest::newRow("insert fails") << false << QString()
+                                  << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
+    // The previous export's rows would travel beside this project's.
+    QTest::newRow("delete of the staged rows fails")
+        << false << QStringLiteral("delete from tFile")
+        << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
 }
 
 void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     QFETCH(bool, rowGone);
+    QFETCH(QString, refused);
     QFETCH(QString, message);
     ProgramFixture fx;
     makeProject(fx, QStringLiteral("先导出"), m_package);
@@ -285,11 +295,14 @@ void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     selectName(w, QStringLiteral("坏项目"));
     if (rowGone)
         QVERIFY(DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo where PrjName='坏项目'")));
-    else
+    else if (refused.isEmpty())
         QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ='是' where PrjName='坏项目'")));
     const QString file = m_dir.filePath(QStringLiteral("坏项目.bxFile"));
     scriptedDialogs().setNextFileName(file);
-    click(w.btnDC);
+    {
+        const StatementFailer failer(refused);
+        click(w.btnDC);
+    }
     QCOMPARE(scriptedDialogs().texts(), QStringList{message});
     QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), rowGone ? QList<QStringList>{} : staged);
     QVERIFY(!QFileInfo::exists(file));
@@ -443,6 +456,32 @@ void TestProjectTransfer::importOverExistingProject() {
         QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), before);
         QCOMPARE(filesBelow(folder), filesBefore);
     }
+    QVERIFY(!importFolderLeft(fx));
+}
+
+// The read that tells whether the project exists fails (another program holds the database): the
+// import says so and changes nothing, rather than add a second copy of the project.
+void TestProjectTransfer::unreadExistenceImportsNothing() {
+    ProgramFixture fx;
+    const QString name = QStringLiteral("已有项目");
+    makeProject(fx, name, m_package);
+    const QString file = m_dir.filePath(QStringLiteral("已有.bxFile"));
+    exportThroughList(name, file);
+    const int rowsBefore = totalRows(fx);
+    const QStringList filesBefore = filesBelow(fx.path() + QStringLiteral("/Project"));
+
+    QStringList listed;
+    QStringList shown;
+    {
+        const StatementFailer failer(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"));
+        shown = importThroughList(file, &listed);
+        QVERIFY(failer.refused());
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(shown[0]));
+    QCOMPARE(totalRows(fx), rowsBefore);
+    QCOMPARE(listed, QStringList{name});
+    QCOMPARE(filesBelow(fx.path() + QStringLiteral("/Project")), filesBefore);
     QVERIFY(!importFolderLeft(fx));
 }
 
