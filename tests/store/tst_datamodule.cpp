@@ -7,66 +7,15 @@
 #include "tests/support/programfixture.h"
 #include "tests/support/statementfailer.h"
 #include "tests/support/testmain.h"
+#include "tests/support/unwritable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <SQLiteCpp/Database.h>
-#include <fcntl.h>
 #include <functional>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
-
-namespace {
-
-// Makes a file that this user cannot write: immutable where the user may set that, else read-only
-// (made() is false when the user could write it all the same).
-class UnwritableFile {
-public:
-    explicit UnwritableFile(const QString& path) : m_path(QFile::encodeName(path)) {
-        int fd = ::open(m_path.constData(), O_RDONLY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (!m_immutable)
-            ::chmod(m_path.constData(), 0444);
-        fd = ::open(m_path.constData(), O_WRONLY);
-        m_made = fd < 0;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~UnwritableFile() {
-        if (m_immutable) {
-            const int fd = ::open(m_path.constData(), O_RDONLY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::chmod(m_path.constData(), 0644);
-    }
-    UnwritableFile(const UnwritableFile&) = delete;
-    UnwritableFile& operator=(const UnwritableFile&) = delete;
-    bool made() const { return m_made; }
-
-private:
-    QByteArray m_path;
-    bool m_immutable = false;
-    bool m_made = false;
-};
-
-} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -112,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, message);
         ProgramFixture fx(false);
-        const UnwritableFile unwritable(fx.file(file));
+        const Unwritable unwritable(fx.file(file));
         if (!unwritable.made())
             QSKIP("cannot make a file that this user cannot write");
         TDM dm;

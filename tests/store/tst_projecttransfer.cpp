@@ -3,21 +3,23 @@
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/projectdelete.h"
+#include "store/statementseam.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/statementfailer.h"
+#include "tests/support/storesnapshot.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
+#include "tests/support/unwritable.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +176,7 @@ private Q_SLOTS:
     void importTakesOnlyTheNamedProjectRow();
     void failedProjectFolderUndoesImport_data();
     void failedProjectFolderUndoesImport();
+    void folderThatCannotBePutInPlaceUndoesImport_data();
     void folderThatCannotBePutInPlaceUndoesImport();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void unreadableProjectDatabaseReachesErrorReport();
@@ -666,28 +669,52 @@ void TestProjectTransfer::failedProjectFolderUndoesImport() {
     QVERIFY(!importFolderLeft(fx));
 }
 
-// The new project folder cannot be moved into its place (here "Project" leads to another file
-// system): its rows are not committed and the import fails.
-void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
-    ProgramFixture fx;
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/velmorant-XXXXXX"));
-    struct stat here {
-    }, there{};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(fx.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
-        QSKIP("needs a second file system at /dev/shm");
-    makeProject(fx, QStringLiteral("别的项目"), m_package);
-    QDir(fx.file(QStringLiteral("Project"))).removeRecursively();
-    QVERIFY(QFile::link(elsewhere.path(), fx.file(QStringLiteral("Project"))));
-    const QString file = m_dir.filePath(QStringLiteral("别处.bxFile"));
-    ProjectFile::sample(QStringLiteral("别处的项目")).write(file);
-    const int rowsBefore = totalRows(fx);
+// The new project folder cannot be moved into its place (it is made unchangeable once the import has
+// put it together): its rows are not committed, an existing project's folder is put back whole, and
+// the import fails.
+void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new project") << false;
+    QTest::newRow("over an existing project") << true;
+}
 
-    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件失败")});
-    QCOMPARE(totalRows(fx), rowsBefore);
-    QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("别处的项目")).isEmpty());
-    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY(!importFolderLeft(fx));
+void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
+    QFETCH(bool, existing);
+    ProgramFixture fx;
+    const QString name = QStringLiteral("别处的项目");
+    makeProject(fx, QStringLiteral("别的项目"), m_package);
+    const QString file = m_dir.filePath(QStringLiteral("别处.bxFile"));
+    ProjectFile::sample(name).write(file);
+    if (existing) {
+        makeProject(fx, name, m_package);
+        fx.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/附件.pdf"),
+                     "attachment");
+    }
+    const StoreSnapshot projectsBefore = StoreSnapshot::take(fx.file(QStringLiteral("Project")));
+    const StoreSnapshot databasesBefore = StoreSnapshot::take(fx.file(QStringLiteral("DB")));
+
+    // The rows are written once the folder is put together: then it is made unchangeable.
+    std::unique_ptr<Unwritable> stuck;
+    StatementSeam::setHook([&](std::string_view) {
+        for (const QFileInfo& folder : QDir(fx.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!stuck && QFileInfo::exists(folder.filePath() + QStringLiteral("/~新项目")))
+                stuck = std::make_unique<Unwritable>(folder.filePath() + QStringLiteral("/~新项目"));
+        return false;
+    });
+    const QStringList shown = importThroughList(file, nullptr, MsgResult::Yes);
+    StatementSeam::setHook({});
+    QVERIFY(stuck);
+    if (!stuck->made())
+        QSKIP("cannot make a folder that this user cannot change");
+    stuck.reset();
+
+    QCOMPARE(shown.last(), QStringLiteral("导入文件失败"));
+    const StoreSnapshot projectsAfter = StoreSnapshot::take(fx.file(QStringLiteral("Project")));
+    QVERIFY2(projectsAfter == projectsBefore,
+             qPrintable(StoreSnapshot::difference(projectsBefore, projectsAfter)));
+    const StoreSnapshot databasesAfter = StoreSnapshot::take(fx.file(QStringLiteral("DB")));
+    QVERIFY2(databasesAfter == databasesBefore,
+             qPrintable(StoreSnapshot::difference(databasesBefore, databasesAfter)));
 }
 
 void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder() {
