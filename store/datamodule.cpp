@@ -273,7 +273,9 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
                 {QFile::decodeName(QByteArray::fromStdString(pack->getFilename()))}))
         return false;
     const auto detach = qScopeGuard([this] {
-        std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {}); // after the transaction
+        // Runs after the transaction has ended either way: a failed detach changes no row, and the
+        // next attach fails as a failed rename.
+        std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {});
     });
     std::optional<DbTransaction> transaction;
     try {
