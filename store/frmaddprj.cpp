@@ -144,6 +144,7 @@ int TfrmAddPrj::ReadZBFileInfo() {
 
     QString msg;
     if (DM->ConnectZBTempDB(msg) != 0) {
+        removeTempFolder();
         showInfo(this, msg, QString());
         return -1;
     }
@@ -187,8 +188,8 @@ void TfrmAddPrj::btn1Click() {
     const ProjectLookup existing = lookUpProject(name);
     if (existing.result == ProjectLookup::Taken)
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
-    if (existing.result == ProjectLookup::Unreadable)
-        return refuse(QStringLiteral("读取项目信息失败，请稍后重试"), true);
+    if (existing.result == ProjectLookup::Unreadable) // an unread name may be taken: nothing is created
+        return refuse(existing.failure, true);
     if (!isValidProjectName(name))
         return refuse(projectNameRefusal(name), true);
 

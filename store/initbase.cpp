@@ -2,6 +2,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
-#include <tuple>
 
 namespace {
 
@@ -109,12 +108,13 @@ bool writeRows(const QString& prjName, const SqlStatements& inserts) {
     if (!DM->baseDb())
         return false;
     try {
-        SQLite::Transaction transaction(*DM->baseDb());
+        DbTransaction transaction(*DM->baseDb());
         for (const char* table :
              {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
-            std::ignore = DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
-                                         QStringLiteral(" where PrjName=?"),
-                                     {prjName});
+            if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                                QStringLiteral(" where PrjName=?"),
+                            {prjName}))
+                return false; // rolled back
         for (const SqlStatement& s : inserts)
             if (!DM->ExcSQL(s.sql, s.params))
                 return false; // rolled back

@@ -6,6 +6,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
@@ -20,7 +21,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <optional>
 #include <tuple>
 
@@ -236,7 +236,7 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
             sMsg = kImportFailed;
             return -1;
         }
-        SQLite::Transaction transaction(*DM->baseDb());
+        DbTransaction transaction(*DM->baseDb());
         if (replaceExisting && !deleteProjectRows(sPrjName)) {
             sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
             return -1;
@@ -319,8 +319,8 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
         return false;
     }
     const ProjectLookup existing = lookUpProject(name);
-    if (existing.result == ProjectLookup::Unreadable) {
-        inform(parent, QStringLiteral("导入文件失败[读取本地项目失败]"));
+    if (existing.result == ProjectLookup::Unreadable) { // an unread project may exist: nothing is imported
+        inform(parent, existing.failure);
         return false;
     }
     const bool exists = existing.result == ProjectLookup::Taken;

@@ -9,7 +9,10 @@ struct ProjectLookup {
     enum Result { Free, Taken, Unreadable };
     Result result = Unreadable;
     QString storedName; // when Taken: the name as the project stores it
+    QString failure;    // when Unreadable: the read's own message (the database file and the cause)
 };
 
-// Reads the project names of the working database (DM->qryrun). Unreadable when the read fails.
+// Reads the project names of the working database (DM->qryrun) in stored order, so that of two names
+// stored before this rule the older is found. Unreadable when the read fails: an
+// unread name may be taken.
 [[nodiscard]] ProjectLookup lookUpProject(const QString& name);
