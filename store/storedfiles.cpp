@@ -13,7 +13,8 @@ StoredFileRow currentRow(const TQuery& rows) {
 }
 
 std::optional<StoredFileRow> firstRow(TDM& dm, const QString& sql, const SqlParams& params) {
-    if (!dm.RunSQL(sql, params) || dm.qryrun.eof())
+    dm.qryrun.open(sql, params);
+    if (dm.qryrun.eof())
         return std::nullopt;
     return currentRow(dm.qryrun);
 }
@@ -35,9 +36,8 @@ std::optional<StoredFileRow> tenderDocument(TDM& dm, const QString& project) {
 
 QList<StoredFileRow> bidDocumentAndAttachments(TDM& dm, const QString& project) {
     QList<StoredFileRow> found;
-    if (!dm.RunSQL(QStringLiteral("select * from tFile where PrjName=? and FileType in (?,?)"),
-                   {project, FileKind::BidDocument, FileKind::BidAttachment}))
-        return found;
+    dm.qryrun.open(QStringLiteral("select * from tFile where PrjName=? and FileType in (?,?)"),
+                   {project, FileKind::BidDocument, FileKind::BidAttachment});
     for (TQuery& rows = dm.qryrun; !rows.eof(); rows.next())
         found.append(currentRow(rows));
     return found;

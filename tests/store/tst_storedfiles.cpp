@@ -1,6 +1,7 @@
 // The readers of a project's stored documents and the file-kind values they bind.
 
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/filekinds.h"
 #include "store/storedfiles.h"
 #include "tests/support/programfixture.h"
@@ -116,14 +117,14 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList({"清单一.pdf:5", "投标.pdf:4", "招标侧5.pdf:5"}));
     }
 
-    // A select that fails (here: the table is gone) reads as one without rows.
-    void failingSelectFindsNothing() {
+    // A select that fails (here: the table is gone) is told as a failure, never as "no document".
+    void failingSelectRaises() {
         ProgramFixture fx;
         insert({{kProject, FileSide::Bid, FileKind::BidDocument, "投标.pdf"}});
         QVERIFY(DM->ExcSQL("drop table tFile"));
-        QVERIFY(!StoredFiles::bidDocument(*DM, kProject));
-        QVERIFY(!StoredFiles::tenderDocument(*DM, kProject));
-        QVERIFY(StoredFiles::bidDocumentAndAttachments(*DM, kProject).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::bidDocument(*DM, kProject));
+        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::tenderDocument(*DM, kProject));
+        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::bidDocumentAndAttachments(*DM, kProject));
     }
 };
 
