@@ -5,9 +5,9 @@
 #include "platform/spdocument.h"
 #include "platform/texttrim.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 
 #include <QAbstractItemView>
-#include <tuple>
 
 namespace ReviewItems {
 
@@ -86,16 +86,14 @@ int nextJumpPage(JumpState state, const QString& element, const QString& locatio
 }
 
 Table findItem(const QString& element, const QString& type, const QString& project) {
-    if (DM->RunSQL(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
-                   {element, type, project}) &&
-        !DM->qryrun.eof())
+    TQuery& rows = DM->qryrun;
+    rows.open(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
+              {element, type, project});
+    if (!rows.eof())
         return Table::Pass;
-    if (DM->RunSQL(
-            QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
-            {type, element, project}) &&
-        !DM->qryrun.eof())
-        return Table::Scoring;
-    return Table::None;
+    rows.open(QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
+              {type, element, project});
+    return rows.eof() ? Table::None : Table::Scoring;
 }
 
 void reloadList(TMemTableEh* table, QAbstractItemView* view, const QString& project, JumpState state) {
@@ -119,19 +117,28 @@ bool isLinked(const QString& location) {
     return !trimBlanksAndControls(location).isEmpty();
 }
 
-Table setLocation(const QString& element, const QString& type, const QString& project,
-                  const QString& location) {
-    const Table table = findItem(element, type, project);
+Change setLocation(const QString& element, const QString& type, const QString& project,
+                   const QString& location) {
+    Table table = Table::None;
+    try {
+        table = findItem(element, type, project);
+    } catch (const DataReadError& e) {
+        DM->WriteLog(e.message());
+        return Change::Failed;
+    }
+    if (table == Table::None)
+        return Change::NotFound;
+    bool stored = false;
     if (table == Table::Pass)
-        std::ignore = DM->ExcSQL(
+        stored = DM->ExcSQL(
             QStringLiteral("update tPassReview set Location=? where psElement=? and psType=? and PrjName=?"),
             {location, element, type, project});
-    else if (table == Table::Scoring)
-        std::ignore = DM->ExcSQL(
+    else
+        stored = DM->ExcSQL(
             QStringLiteral(
                 "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
             {location, element, type, project});
-    return table;
+    return stored ? Change::Stored : Change::Failed;
 }
 
 } // namespace ReviewItems
