@@ -4,14 +4,16 @@
 #include "platform/dialogs.h"
 #include "platform/programfolder.h"
 #include "store/dailylog.h"
+#include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/filekinds.h"
+#include "store/statementseam.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -57,6 +59,7 @@ std::unique_ptr<SQLite::Database> TDM::connectFile(const QString& path) {
         // statement waits for it rather than failing.
         db->setBusyTimeout(kBusyTimeoutMs);
         // Touch the schema so a file that is no database fails here and not at the first statement.
+        StatementSeam::admit("select count(*) from sqlite_master");
         db->execAndGet("select count(*) from sqlite_master");
         return db;
     } catch (const SQLite::Exception&) {
@@ -70,10 +73,11 @@ std::unique_ptr<SQLite::Database> TDM::connectOutsideFile(const QString& path) {
         return nullptr;
     try {
         // Only tables: a view can be endless, a trigger or a virtual table runs code of the package.
-        const int others =
-            db->execAndGet("select (select count(*) from sqlite_master where type in ('view','trigger'))"
-                           " + (select count(*) from pragma_table_list where type<>'table')")
-                .getInt();
+        static const char* const kNotTables =
+            "select (select count(*) from sqlite_master where type in ('view','trigger'))"
+            " + (select count(*) from pragma_table_list where type<>'table')";
+        StatementSeam::admit(kNotTables);
+        const int others = db->execAndGet(kNotTables).getInt();
         if (others != 0)
             return nullptr;
     } catch (const SQLite::Exception&) {
@@ -102,7 +106,9 @@ bool TDM::exec(SQLite::Database* db, const QString& sql, const SqlParams& params
     if (!db)
         return false;
     try {
-        SQLite::Statement stmt(*db, sql.toStdString());
+        const std::string text = sql.toStdString();
+        StatementSeam::admit(text);
+        SQLite::Statement stmt(*db, text);
         for (size_t i = 0; i < params.size(); ++i)
             params[i].bind(stmt, static_cast<int>(i + 1));
         stmt.exec();
@@ -131,6 +137,22 @@ bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
         qryrun.close();
         return false;
     }
+}
+
+Lookup TDM::FindRow(const QString& sql, const SqlParams& params, QString* failure) {
+    try {
+        qryrun.open(sql, params);
+    } catch (const std::exception& e) {
+        qryrun.close();
+        if (failure) {
+            const auto* read = dynamic_cast<const DataReadError*>(&e);
+            *failure =
+                read ? read->messageFor(QFileInfo(read->file()).fileName()) : QString::fromUtf8(e.what());
+        }
+        WriteLog(describeStatement(sql, params));
+        return Lookup::Failed;
+    }
+    return qryrun.eof() ? Lookup::Absent : Lookup::Found;
 }
 
 int TDM::ConnectZBDB(QString& sMsg) {
@@ -184,11 +206,10 @@ void TDM::WriteLog(const QString& sLog) {
 }
 
 QString TDM::tenderInfo(const QString& nodeName) {
-    if (RunSQL(QStringLiteral("select NodeData from tZBSourceInfo where NodeName=? and PrjName=?"),
-               {nodeName, sCurPrjName}) &&
-        !qryrun.eof())
-        return qryrun.asText(QStringLiteral("NodeData"));
-    return {};
+    // A failed read raises its error: it must not pass for a tender without the value.
+    qryrun.open(QStringLiteral("select NodeData from tZBSourceInfo where NodeName=? and PrjName=?"),
+                {nodeName, sCurPrjName});
+    return qryrun.eof() ? QString() : qryrun.asText(QStringLiteral("NodeData"));
 }
 
 QString TDM::GetBDBH() {
@@ -202,13 +223,14 @@ QString TDM::GetBDName() {
 bool TDM::ChangeTBFileName(const QString& sTBFileName) {
     const QString select = QStringLiteral("select FileName,FilePath from tFile where FileZTType=? and "
                                           "FileType=? and PrjName=?");
-    const SqlParams selectValues{FileSide::Bid, FileKind::BidDocument, sCurPrjName};
-    if (!RunSQL(select, selectValues)) {
-        WriteLog(describeStatement(select, selectValues));
+    switch (FindRow(select, {FileSide::Bid, FileKind::BidDocument, sCurPrjName})) {
+    case Lookup::Failed:
         return false;
-    }
-    if (qryrun.eof())
+    case Lookup::Absent:
         return true;
+    case Lookup::Found:
+        break;
+    }
     const QString fileName = qryrun.asText(QStringLiteral("FileName"));
     const QString filePath = qryrun.asText(QStringLiteral("FilePath"));
     if (sTBFileName.trimmed() == fileName.trimmed())
@@ -248,7 +270,7 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
     const auto detach = qScopeGuard([this] {
         std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {}); // after the transaction
     });
-    std::optional<SQLite::Transaction> transaction;
+    std::optional<DbTransaction> transaction;
     try {
         transaction.emplace(*base);
     } catch (const SQLite::Exception&) {

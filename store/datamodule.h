@@ -11,6 +11,9 @@ namespace SQLite {
 class Database;
 }
 
+// What a look-up found. A read that failed is an answer of its own, never "no row".
+enum class [[nodiscard]] Lookup{Found, Absent, Failed};
+
 // The data module: the program's only way to its SQLite databases. Connections never create a file.
 class TDM : public QObject {
     Q_OBJECT
@@ -28,6 +31,11 @@ public:
     [[nodiscard]] bool ExcSQLPack(const QString& sql, const SqlParams& params = {});
     // A query on the working database into qryrun.
     [[nodiscard]] bool RunSQL(const QString& sql, const SqlParams& params = {});
+    // Whether a query on the working database returns a row (qryrun then stands on it). Failed when
+    // the read failed: the statement is logged, qryrun closed, and failure (when given) gets the
+    // message that names the database file and the cause.
+    [[nodiscard]] Lookup FindRow(const QString& sql, const SqlParams& params = {},
+                                 QString* failure = nullptr);
 
     [[nodiscard]] int ConnectZBDB(QString& sMsg);
     [[nodiscard]] int ConnectZBTempDB(QString& sMsg);
@@ -35,6 +43,8 @@ public:
     void DisConnectZBDB();
     void WriteLog(const QString& sLog);
     [[nodiscard]] int InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg);
+    // The open project's lot number and name; empty when the tender has none. A failed read throws
+    // DataReadError.
     [[nodiscard]] QString GetBDBH();
     [[nodiscard]] QString GetBDName();
     // Renames the open project's bid document on disk and in both databases. Nothing to rename (no
@@ -71,7 +81,8 @@ private:
     // The rows of both databases and the file, changed together.
     bool renameBidDocument(const QString& oldFull, const QString& newFull, const QString& newName,
                            const QString& newPath);
-    // The open project's tender value of this node; empty when it has none.
+    // The open project's tender value of this node; empty when it has none. Throws DataReadError
+    // when it cannot be read.
     QString tenderInfo(const QString& nodeName);
 
     std::unique_ptr<SQLite::Database> DISQLite3Database1;

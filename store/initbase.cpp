@@ -2,6 +2,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <tuple>
 
 namespace {
@@ -108,7 +108,7 @@ bool writeRows(const QString& prjName, const SqlStatements& inserts) {
     if (!DM->baseDb())
         return false;
     try {
-        SQLite::Transaction transaction(*DM->baseDb());
+        DbTransaction transaction(*DM->baseDb());
         for (const char* table :
              {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
             std::ignore = DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +

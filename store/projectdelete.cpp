@@ -2,10 +2,10 @@
 
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
+#include "store/dbtransaction.h"
 
 #include <QDir>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 QString projectFolder(const QString& sPrjName) {
     return ProgramFolder::file(QStringLiteral("Project\\") + sPrjName);
@@ -37,7 +37,7 @@ int DeletePrj(const QString& sPrjName) {
     if (!DM->baseDb())
         return -1;
     try {
-        SQLite::Transaction transaction(*DM->baseDb());
+        DbTransaction transaction(*DM->baseDb());
         if (!deleteProjectRows(sPrjName))
             return -1; // rolled back
         transaction.commit();

@@ -6,6 +6,7 @@
 #include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
@@ -17,7 +18,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <optional>
 #include <tuple>
 
@@ -224,7 +224,7 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
             sMsg = kImportFailed;
             return -1;
         }
-        SQLite::Transaction transaction(*DM->baseDb());
+        DbTransaction transaction(*DM->baseDb());
         if (replaceExisting && !deleteProjectRows(sPrjName)) {
             sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
             return -1;

@@ -3,6 +3,7 @@
 #include "platform/apperror.h"
 #include "platform/memtable.h"
 #include "store/datareaderror.h"
+#include "store/statementseam.h"
 
 #include <QFile>
 
@@ -21,7 +22,9 @@ void TQuery::open(const QString& sql, const SqlParams& params) {
     const auto overLimit = [&file] { return DataReadError(file, DataReadError::Cause::OverLimit, {}); };
     qint64 bytes = 0;
     try {
-        SQLite::Statement stmt(*db, sql.toStdString());
+        const std::string text = sql.toStdString();
+        StatementSeam::admit(text);
+        SQLite::Statement stmt(*db, text);
         for (size_t i = 0; i < params.size(); ++i)
             params[i].bind(stmt, static_cast<int>(i + 1));
         const int count = stmt.getColumnCount();

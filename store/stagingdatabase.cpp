@@ -5,13 +5,13 @@
 #include "platform/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/dbtransaction.h"
 #include "store/projectdelete.h"
 #include "store/sqlstatements.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <tuple>
 
 namespace {
@@ -32,7 +32,7 @@ QString readRows(const QString& sql, const SqlParams& params) {
 QString refillStaging(const QString& project, const StagingContent& content) {
     if (!DM->packDb())
         throw AppError(QStringLiteral("staging database not connected"));
-    SQLite::Transaction transaction(*DM->packDb());
+    DbTransaction transaction(*DM->packDb());
     for (const char* table : {"tFile", "tPrjBaseInfo", "tPrjSourceInfo", "tPassReview", "tScoringReview",
                               "tOpenBidSet", "tZBSourceInfo"})
         std::ignore =

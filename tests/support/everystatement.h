@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+class ProgramFixture;
+
+// What one run of an operation gets: a fresh program folder with its data module, and an empty folder
+// outside it for what the operation writes elsewhere (an exported file); the content of both counts.
+struct OperationRun {
+    ProgramFixture& program;
+    QString outside;
+};
+
+// An operation that writes, for refuseEachStatement.
+struct RefusableOperation {
+    // Makes the state the operation starts from; its statements are neither counted nor refused.
+    std::function<void(OperationRun&)> prepare;
+    // The operation; true when it reported success, false or an exception (what a window's handler
+    // shows) when it reported failure. Boxes it shows go through the scripted dialogs, cleared before
+    // each run: queue the answers here.
+    std::function<bool(OperationRun&)> run;
+};
+
+// Runs the operation once to count the statements the data module runs for it (it must succeed),
+// then once for each of them with that statement refused, every run on a fresh program folder. After
+// a run that reported failure every row of every database and every file must be as before it; after
+// one that reported success, as after the unfailed run. Returns the number of statements; on a
+// mismatch it fails the running test (then returns -1).
+int refuseEachStatement(const RefusableOperation& operation);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Everything below a folder that an operation may change, in a form that compares: each SQLite file
+// as the rows of each of its tables (values with their types, rows sorted), each zip archive as its
+// members (name, size, checksum), every other file by a digest of its bytes, every folder by its name. Read
+// beside the data module, so it shows what was committed. Folders named in `skipped` (relative, such as the
+// day's log) are left out.
+class StoreSnapshot {
+public:
+    static StoreSnapshot take(const QString& folder, const QStringList& skipped = {QStringLiteral("Log")});
+
+    bool operator==(const StoreSnapshot& other) const { return m_entries == other.m_entries; }
+    bool operator!=(const StoreSnapshot& other) const { return !(*this == other); }
+
+    // What differs between two snapshots, a line per entry (for a failure message); empty when equal.
+    static QString difference(const StoreSnapshot& before, const StoreSnapshot& after);
+
+private:
+    QMap<QString, QStringList> m_entries; // relative path (a table as "file#table") -> content lines
+};
