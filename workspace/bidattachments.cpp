@@ -45,19 +45,31 @@ bool add(const QString& project, const QString& source, const QString& name, int
     if (BidFiles::checkAttachmentName(name) != BidFiles::NameProblem::None || QFileInfo::exists(target) ||
         QFileInfo(target).isSymLink())
         return false;
+    // The folders made for the file go again with it.
+    QStringList made;
+    for (QString missing = folder; !QDir(missing).exists(); missing = QFileInfo(missing).path())
+        made.append(missing);
     const bool stored = QDir().mkpath(folder) && copyFileReplacing(source, target);
     const bool listed =
         stored &&
         DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
                                   "FileBZ) values (?,?,?,?,?,?)"),
                    {project, FileSide::Bid, name, kind, BidFiles::storedPath(project, name), remark});
-    if (stored && !listed)
+    if (listed)
+        return true;
+    if (stored)
         QFile::remove(target);
-    return listed;
+    for (const QString& dir : std::as_const(made))
+        QDir().rmdir(dir);
+    return false;
 }
 
 bool remove(const QString& project, const QString& name, const QString& storedPath, const QString& kind) {
     SaveBatch transaction(DM->baseDb());
+    if (transaction.failed()) {
+        DM->WriteLog(QStringLiteral("文件删除失败：") + transaction.error());
+        return false;
+    }
     if (!DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
                     {project, name, SqlValue::number(kind)}))
         return false;

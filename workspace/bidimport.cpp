@@ -114,6 +114,10 @@ bool StagedDocument::copyFrom(const QString& source) const {
 bool replaceDocument(const QString& project, const StagedDocument& staged,
                      const std::optional<QString>& previous, const QString& shownName) {
     SaveBatch transaction(DM->baseDb());
+    if (transaction.failed()) {
+        DM->WriteLog(QStringLiteral("投标文件导入失败：") + transaction.error());
+        return false;
+    }
     // A failed statement is logged with its text; leaving here rolls back what ran before it.
     if (!recordRows(project, shownName))
         return false;
