@@ -20,8 +20,8 @@ bool sameFile(const QString& a, const QString& b) {
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
-// Whether a row of tFile (any project) names this file. Raises DataReadError when the rows cannot
-// be read.
+} // namespace
+
 bool namedByARow(const QString& file) {
     TQuery& rows = DM->qryrun;
     rows.open(QStringLiteral("select PrjName,FilePath from tFile"));
@@ -33,8 +33,6 @@ bool namedByARow(const QString& file) {
     }
     return false;
 }
-
-} // namespace
 
 bool add(const QString& project, const QString& source, const QString& name, int kind,
          const QString& remark) {

@@ -21,4 +21,8 @@ namespace BidAttachments {
 [[nodiscard]] bool remove(const QString& project, const QString& name, const QString& storedPath,
                           const QString& kind);
 
+// Whether a row of tFile (any project) names this file, as the rows' stored paths resolve. Raises
+// DataReadError when the rows cannot be read.
+bool namedByARow(const QString& file);
+
 } // namespace BidAttachments

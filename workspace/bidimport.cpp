@@ -2,8 +2,10 @@
 
 #include "platform/filecopy.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/filekinds.h"
 #include "store/storedfiles.h"
+#include "workspace/bidattachments.h"
 #include "workspace/bidfiles.h"
 #include "workspace/savebatch.h"
 
@@ -14,6 +16,11 @@
 namespace BidImport {
 
 namespace {
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
 
 QString targetPath(const QString& project) {
     return BidFiles::folderPath(project) + QLatin1Char('/') + BidFiles::bidDocumentName();
@@ -52,8 +59,10 @@ public:
     FileSwap(const FileSwap&) = delete;
     FileSwap& operator=(const FileSwap&) = delete;
 
+    // A previous file under another name than the target stays when a row left names it.
     bool apply(const QString& staged) {
-        if (!m_previous.isEmpty() && QFileInfo(m_previous).isFile()) {
+        if (!m_previous.isEmpty() && QFileInfo(m_previous).isFile() &&
+            (sameFile(m_previous, m_target) || !BidAttachments::namedByARow(m_previous))) {
             QFile::remove(m_aside);
             if (!QFile::rename(m_previous, m_aside))
                 return false;
@@ -122,7 +131,13 @@ bool replaceDocument(const QString& project, const StagedDocument& staged,
     if (!recordRows(project, shownName))
         return false;
     FileSwap swap(project, previous);
-    if (!swap.apply(staged.path())) {
+    bool applied = false;
+    try {
+        applied = swap.apply(staged.path());
+    } catch (const DataReadError& e) {
+        DM->WriteLog(e.message());
+    }
+    if (!applied) {
         DM->WriteLog(QStringLiteral("无法将“") + staged.path() + QStringLiteral("”放到“") +
                      targetPath(project) + QStringLiteral("”"));
         return false;

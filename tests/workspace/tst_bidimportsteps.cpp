@@ -95,6 +95,8 @@ private Q_SLOTS:
                                    << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("other name") << std::optional<QString>(folder + "old.pdf")
                                     << QStringList{"投标文件_标准.pdf"};
+        QTest::newRow("other name, named by an attachment row")
+            << std::optional<QString>(folder + "old.pdf") << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("outside the bid folder") << std::optional<QString>(QStringLiteral("outside.pdf"))
                                                 << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("climbing out") << std::optional<QString>(folder + "..\\..\\..\\..\\outside.pdf")
@@ -105,6 +107,9 @@ private Q_SLOTS:
         QFETCH(QStringList, bidFolderAfter);
         ProgramFixture fx;
         addRows();
+        const bool named = QByteArray(QTest::currentDataTag()).contains("named");
+        if (named)
+            addFileRow(kOther, 1, 5, "附件.pdf", "Project\\演示'项目\\TBFile\\File\\old.pdf");
         fx.writeFile(kBidFolder + "old.pdf", "old");
         fx.writeFile(kBidFolder + "投标文件_标准.pdf", "previous standard");
         fx.writeFile("outside.pdf", "outside");
@@ -121,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(fx.file("Project/演示'项目")).entryList(QDir::Files), QStringList());
         const QString db = fx.file("DB/SSTBBase.db");
         QCOMPARE(dbRows(db, "select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ is null from tFile "
-                            "order by rowid"),
+                            "where FilePath not like '%old.pdf' order by rowid"),
                  (QList<QStringList>{{kProject, "0", "招标侧.pdf", "4", "Project\\招标侧.pdf", "1"},
                                      {kProject, "1", "附件.pdf", "5", "Project\\附件.pdf", "1"},
                                      {kOther, "1", "他人.pdf", "4", "Project\\他人.pdf", "1"},
