@@ -94,10 +94,15 @@ void TDM::DataModuleCreate(QObject*) {
         startupFailure(QStringLiteral("缺少数据文件"));
     if (!QFileInfo::exists(pack))
         startupFailure(QStringLiteral("缺少数据文件"));
-    DISQLite3Database1 = connectFile(base);
+    // A file that cannot be written (read-only, immutable) opens for reading only; every save would
+    // then fail, so it fails the connection.
+    const auto writable = [](std::unique_ptr<SQLite::Database> db) {
+        return db && sqlite3_db_readonly(db->getHandle(), "main") == 0 ? std::move(db) : nullptr;
+    };
+    DISQLite3Database1 = writable(connectFile(base));
     if (!DISQLite3Database1)
         startupFailure(QStringLiteral("连接数据库失败"));
-    DISQLite3Database2 = connectFile(pack);
+    DISQLite3Database2 = writable(connectFile(pack));
     if (!DISQLite3Database2)
         startupFailure(QStringLiteral("连接生成数据库失败"));
 }
@@ -268,7 +273,9 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
                 {QFile::decodeName(QByteArray::fromStdString(pack->getFilename()))}))
         return false;
     const auto detach = qScopeGuard([this] {
-        std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {}); // after the transaction
+        // Runs after the transaction has ended either way: a failed detach changes no row, and the
+        // next attach fails as a failed rename.
+        std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {});
     });
     std::optional<DbTransaction> transaction;
     try {

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <tuple>
 
 TfrmAddPrj* frmAddPrj = nullptr;
 
@@ -142,6 +141,7 @@ int TfrmAddPrj::ReadZBFileInfo() {
 
     QString msg;
     if (DM->ConnectZBTempDB(msg) != 0) {
+        removeTempFolder();
         showInfo(this, msg, QString());
         return -1;
     }
@@ -182,9 +182,15 @@ void TfrmAddPrj::btn1Click() {
         return refuse(QStringLiteral("请输入项目名称"), true);
     if (edtPrjLJ->text().isEmpty())
         return refuse(QStringLiteral("请先选择招标文件"), false);
-    std::ignore = DM->RunSQL(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name});
-    if (!DM->qryrun.eof())
+    QString failure;
+    switch (DM->FindRow(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {name}, &failure)) {
+    case Lookup::Found:
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
+    case Lookup::Failed: // an unread name may be taken: nothing is created
+        return refuse(failure, true);
+    case Lookup::Absent:
+        break;
+    }
     if (!isValidProjectName(name))
         return refuse(projectNameRefusal(name), true);
 

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <tuple>
 
 namespace {
 
@@ -111,9 +110,10 @@ bool writeRows(const QString& prjName, const SqlStatements& inserts) {
         DbTransaction transaction(*DM->baseDb());
         for (const char* table :
              {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
-            std::ignore = DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
-                                         QStringLiteral(" where PrjName=?"),
-                                     {prjName});
+            if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                                QStringLiteral(" where PrjName=?"),
+                            {prjName}))
+                return false; // rolled back
         for (const SqlStatement& s : inserts)
             if (!DM->ExcSQL(s.sql, s.params))
                 return false; // rolled back

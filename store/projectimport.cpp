@@ -305,9 +305,14 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
         inform(parent, QStringLiteral("导入文件失败[该项目已被打开，不允许导入]"));
         return false;
     }
-    const bool exists =
-        DM->RunSQL(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"), {name}) &&
-        !DM->qryrun.eof();
+    QString failure;
+    const Lookup existing =
+        DM->FindRow(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"), {name}, &failure);
+    if (existing == Lookup::Failed) { // an unread project may exist: nothing is imported
+        inform(parent, failure);
+        return false;
+    }
+    const bool exists = existing == Lookup::Found;
     if (exists && Dialogs::instance().message(
                       parent, QStringLiteral("项目[") + name + QStringLiteral("]已经存在，是否要重新导入？"),
                       QStringLiteral("提示"), MsgIcon::Information, MsgButtons::YesNo,

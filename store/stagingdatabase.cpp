@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
-#include <tuple>
 
 namespace {
 
@@ -33,10 +32,11 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     if (!DM->packDb())
         throw AppError(QStringLiteral("staging database not connected"));
     DbTransaction transaction(*DM->packDb());
+    // Rows of the previous content left behind would travel with this project's.
     for (const char* table : {"tFile", "tPrjBaseInfo", "tPrjSourceInfo", "tPassReview", "tScoringReview",
                               "tOpenBidSet", "tZBSourceInfo"})
-        std::ignore =
-            DM->ExcSQLPack(QStringLiteral("delete from ") + QLatin1String(table)); // whatever becomes of each
+        if (!DM->ExcSQLPack(QStringLiteral("delete from ") + QLatin1String(table)))
+            return QStringLiteral("复制投标文件数据错误");
 
     // A table that cannot be read fails the refill: rows missing from it would travel as "no rows".
     QString failure = readRows(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"), {project});

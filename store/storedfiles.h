@@ -14,9 +14,9 @@ struct StoredFileRow {
 };
 
 // Reads of a project's stored documents through the data module's statement query (qryrun, which
-// then holds the rows read). A select that cannot be read raises DataReadError (AppError without a
-// connection): it never reads as "no document". Where several rows match, the first row the
-// database returns is used.
+// then holds the rows read). A select that fails is never taken for one without rows: it throws
+// DataReadError (AppError without a connection), which ends the caller's step with its message.
+// Where several rows match, the first row the database returns is used.
 namespace StoredFiles {
 
 // Which rows count as the bid document: the bid side's FileType 4 row, or a FileType 4 row of

@@ -5,7 +5,9 @@
 #include "store/datareaderror.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/statementfailer.h"
 #include "tests/support/testmain.h"
+#include "tests/support/unwritable.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,49 @@ private Q_SLOTS:
         QCOMPARE(scriptedDialogs().texts(), QStringList({"连接生成数据库失败"}));
         QVERIFY(Application::terminateRequested());
         QVERIFY(dm.ExcSQL("delete from tFile"));
+    }
+
+    // A database that cannot be written opens for reading only: refused at start as a failed
+    // connection, never taken on to fail every save.
+    void databaseThatCannotBeWrittenFailsItsConnection_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("working") << "DB/SSTBBase.db"
+                                 << "连接数据库失败";
+        QTest::newRow("staging") << "DB/SSTBPack.db"
+                                 << "连接生成数据库失败";
+    }
+    void databaseThatCannotBeWrittenFailsItsConnection() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        ProgramFixture fx(false);
+        const Unwritable unwritable(fx.file(file));
+        if (!unwritable.made())
+            QSKIP("cannot make a file that this user cannot write");
+        TDM dm;
+        QCOMPARE(scriptedDialogs().texts(), QStringList{message});
+        QVERIFY(Application::terminateRequested());
+    }
+
+    void findRowTellsAFailedReadFromNoRow() {
+        ProgramFixture fx;
+        QVERIFY(DM->ExcSQL("insert into tPrjBaseInfo(PrjName) values('甲')"));
+        const QString sql = QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?");
+        QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}), Lookup::Found);
+        QCOMPARE(DM->qryrun.asText("PrjName"), QStringLiteral("甲"));
+        QCOMPARE(DM->FindRow(sql, {QStringLiteral("乙")}), Lookup::Absent);
+        QString failure;
+        {
+            StatementFailer refused(1);
+            QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}, &failure), Lookup::Failed);
+        }
+        QVERIFY(!DM->qryrun.active());
+        QVERIFY2(failure.startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(failure));
+        QVERIFY(fx.todaysLog().contains(sql));
+        // The tender's values too: a failed read is no tender without the value.
+        sCurPrjName = QStringLiteral("甲");
+        StatementFailer refused(1);
+        QVERIFY_THROWS_EXCEPTION(DataReadError, std::ignore = DM->GetBDBH());
     }
 
     void textValuesRoundTripUnchanged() {

@@ -5,6 +5,8 @@
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/statementfailer.h"
+#include "tests/support/storesnapshot.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void saveChecksInOrder_data();
     void saveChecksInOrder();
     void saveCreatesAndOpensProject();
+    void unreadNameCheckKeepsTheProjectOfThatName();
     void failedCreationClosesNoWindowAndKeepsOpenProject();
     void closeRemovesPreviewFolderOnlyWithName();
 
@@ -235,6 +238,36 @@ void TestFrmAddPrj::saveCreatesAndOpensProject() {
     QCOMPARE(
         dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("select PrjName from tPrjBaseInfo")),
         (QList<QStringList>{{QStringLiteral("投标'项目")}}));
+}
+
+// The read that tells whether the name is taken fails (another program holds the database): the
+// creation says so and the project of that name keeps its rows and files.
+void TestFrmAddPrj::unreadNameCheckKeepsTheProjectOfThatName() {
+    ProgramFixture fx;
+    QString msg;
+    const QString path = package(TenderPackage::sample(), QStringLiteral("p.tFile"));
+    QCOMPARE(DM->InitTBBase(QStringLiteral("已有项目"), path, msg), 0);
+    sCurPrjName.clear();
+    QVERIFY(
+        DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData='1680000.00' where PrjName='已有项目'")));
+    const StoreSnapshot before = StoreSnapshot::take(fx.path());
+
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, path);
+    w.edtprjname->setText(QStringLiteral("已有项目"));
+    scriptedDialogs().clear();
+    {
+        const StatementFailer failer(QStringLiteral("select * from tPrjBaseInfo where PrjName=?"));
+        click(w.btn1);
+        QVERIFY(failer.refused());
+    }
+    QCOMPARE(scriptedDialogs().texts().size(), 1);
+    QVERIFY2(scriptedDialogs().texts()[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")),
+             qPrintable(scriptedDialogs().texts()[0]));
+    QVERIFY(w.isVisible());
+    const StoreSnapshot after = StoreSnapshot::take(fx.path());
+    QVERIFY2(after == before, qPrintable(StoreSnapshot::difference(before, after)));
 }
 
 void TestFrmAddPrj::failedCreationClosesNoWindowAndKeepsOpenProject() {

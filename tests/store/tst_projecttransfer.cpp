@@ -3,20 +3,23 @@
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/projectdelete.h"
+#include "store/statementseam.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
+#include "tests/support/statementfailer.h"
+#include "tests/support/storesnapshot.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
+#include "tests/support/unwritable.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +168,7 @@ private Q_SLOTS:
     void exportThenImportGivesSameProject();
     void importOverExistingProject_data();
     void importOverExistingProject();
+    void unreadExistenceImportsNothing();
     void importFailingHalfwayKeepsExistingProject();
     void importRefusals_data();
     void importRefusals();
@@ -172,6 +176,7 @@ private Q_SLOTS:
     void importTakesOnlyTheNamedProjectRow();
     void failedProjectFolderUndoesImport_data();
     void failedProjectFolderUndoesImport();
+    void folderThatCannotBePutInPlaceUndoesImport_data();
     void folderThatCannotBePutInPlaceUndoesImport();
     void importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder();
     void unreadableProjectDatabaseReachesErrorReport();
@@ -265,13 +270,21 @@ void TestProjectTransfer::exportRefusalsAndCancel() {
 // staging database is left empty. Neither writes a project file.
 void TestProjectTransfer::failedExportKeepsStagingAndFile_data() {
     QTest::addColumn<bool>("rowGone");
+    QTest::addColumn<QString>("refused"); // a statement of the refill refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("project row gone") << true << QStringLiteral("导出投标项目失败[未查询到项目信息]");
-    QTest::newRow("insert fails") << false << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
+    QTest::newRow("project row gone")
+        << true << QString() << QStringLiteral("导出投标项目失败[未查询到项目信息]");
+    QTest::newRow("insert fails") << false << QString()
+                                  << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
+    // The previous export's rows would travel beside this project's.
+    QTest::newRow("delete of the staged rows fails")
+        << false << QStringLiteral("delete from tFile")
+        << QStringLiteral("导出投标项目失败[复制投标文件数据错误]");
 }
 
 void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     QFETCH(bool, rowGone);
+    QFETCH(QString, refused);
     QFETCH(QString, message);
     ProgramFixture fx;
     makeProject(fx, QStringLiteral("先导出"), m_package);
@@ -285,11 +298,14 @@ void TestProjectTransfer::failedExportKeepsStagingAndFile() {
     selectName(w, QStringLiteral("坏项目"));
     if (rowGone)
         QVERIFY(DM->ExcSQL(QStringLiteral("delete from tPrjBaseInfo where PrjName='坏项目'")));
-    else
+    else if (refused.isEmpty())
         QVERIFY(DM->ExcSQL(QStringLiteral("update tOpenBidSet set IsTBBJ='是' where PrjName='坏项目'")));
     const QString file = m_dir.filePath(QStringLiteral("坏项目.bxFile"));
     scriptedDialogs().setNextFileName(file);
-    click(w.btnDC);
+    {
+        const StatementFailer failer(refused);
+        click(w.btnDC);
+    }
     QCOMPARE(scriptedDialogs().texts(), QStringList{message});
     QCOMPARE(stagedRows(fx.file(QStringLiteral("DB/SSTBPack.db"))), rowGone ? QList<QStringList>{} : staged);
     QVERIFY(!QFileInfo::exists(file));
@@ -443,6 +459,32 @@ void TestProjectTransfer::importOverExistingProject() {
         QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), before);
         QCOMPARE(filesBelow(folder), filesBefore);
     }
+    QVERIFY(!importFolderLeft(fx));
+}
+
+// The read that tells whether the project exists fails (another program holds the database): the
+// import says so and changes nothing, rather than add a second copy of the project.
+void TestProjectTransfer::unreadExistenceImportsNothing() {
+    ProgramFixture fx;
+    const QString name = QStringLiteral("已有项目");
+    makeProject(fx, name, m_package);
+    const QString file = m_dir.filePath(QStringLiteral("已有.bxFile"));
+    exportThroughList(name, file);
+    const int rowsBefore = totalRows(fx);
+    const QStringList filesBefore = filesBelow(fx.path() + QStringLiteral("/Project"));
+
+    QStringList listed;
+    QStringList shown;
+    {
+        const StatementFailer failer(QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?"));
+        shown = importThroughList(file, &listed);
+        QVERIFY(failer.refused());
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(shown[0]));
+    QCOMPARE(totalRows(fx), rowsBefore);
+    QCOMPARE(listed, QStringList{name});
+    QCOMPARE(filesBelow(fx.path() + QStringLiteral("/Project")), filesBefore);
     QVERIFY(!importFolderLeft(fx));
 }
 
@@ -627,28 +669,52 @@ void TestProjectTransfer::failedProjectFolderUndoesImport() {
     QVERIFY(!importFolderLeft(fx));
 }
 
-// The new project folder cannot be moved into its place (here "Project" leads to another file
-// system): its rows are not committed and the import fails.
-void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
-    ProgramFixture fx;
-    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/velmorant-XXXXXX"));
-    struct stat here {
-    }, there{};
-    if (!elsewhere.isValid() || ::stat(QFile::encodeName(fx.path()).constData(), &here) != 0 ||
-        ::stat(QFile::encodeName(elsewhere.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
-        QSKIP("needs a second file system at /dev/shm");
-    makeProject(fx, QStringLiteral("别的项目"), m_package);
-    QDir(fx.file(QStringLiteral("Project"))).removeRecursively();
-    QVERIFY(QFile::link(elsewhere.path(), fx.file(QStringLiteral("Project"))));
-    const QString file = m_dir.filePath(QStringLiteral("别处.bxFile"));
-    ProjectFile::sample(QStringLiteral("别处的项目")).write(file);
-    const int rowsBefore = totalRows(fx);
+// The new project folder cannot be moved into its place (it is made unchangeable once the import has
+// put it together): its rows are not committed, an existing project's folder is put back whole, and
+// the import fails.
+void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new project") << false;
+    QTest::newRow("over an existing project") << true;
+}
 
-    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件失败")});
-    QCOMPARE(totalRows(fx), rowsBefore);
-    QVERIFY(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), QStringLiteral("别处的项目")).isEmpty());
-    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QVERIFY(!importFolderLeft(fx));
+void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
+    QFETCH(bool, existing);
+    ProgramFixture fx;
+    const QString name = QStringLiteral("别处的项目");
+    makeProject(fx, QStringLiteral("别的项目"), m_package);
+    const QString file = m_dir.filePath(QStringLiteral("别处.bxFile"));
+    ProjectFile::sample(name).write(file);
+    if (existing) {
+        makeProject(fx, name, m_package);
+        fx.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/附件.pdf"),
+                     "attachment");
+    }
+    const StoreSnapshot projectsBefore = StoreSnapshot::take(fx.file(QStringLiteral("Project")));
+    const StoreSnapshot databasesBefore = StoreSnapshot::take(fx.file(QStringLiteral("DB")));
+
+    // The rows are written once the folder is put together: then it is made unchangeable.
+    std::unique_ptr<Unwritable> stuck;
+    StatementSeam::setHook([&](std::string_view) {
+        for (const QFileInfo& folder : QDir(fx.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!stuck && QFileInfo::exists(folder.filePath() + QStringLiteral("/~新项目")))
+                stuck = std::make_unique<Unwritable>(folder.filePath() + QStringLiteral("/~新项目"));
+        return false;
+    });
+    const QStringList shown = importThroughList(file, nullptr, MsgResult::Yes);
+    StatementSeam::setHook({});
+    QVERIFY(stuck);
+    if (!stuck->made())
+        QSKIP("cannot make a folder that this user cannot change");
+    stuck.reset();
+
+    QCOMPARE(shown.last(), QStringLiteral("导入文件失败"));
+    const StoreSnapshot projectsAfter = StoreSnapshot::take(fx.file(QStringLiteral("Project")));
+    QVERIFY2(projectsAfter == projectsBefore,
+             qPrintable(StoreSnapshot::difference(projectsBefore, projectsAfter)));
+    const StoreSnapshot databasesAfter = StoreSnapshot::take(fx.file(QStringLiteral("DB")));
+    QVERIFY2(databasesAfter == databasesBefore,
+             qPrintable(StoreSnapshot::difference(databasesBefore, databasesAfter)));
 }
 
 void TestProjectTransfer::importSkipsMissingAndUnlistedFilesAndReusesLeftoverFolder() {

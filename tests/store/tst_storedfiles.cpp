@@ -5,7 +5,11 @@
 #include "store/filekinds.h"
 #include "store/storedfiles.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/statementfailer.h"
 #include "tests/support/testmain.h"
+
+#include <functional>
+#include <tuple>
 
 struct Row {
     QString project;
@@ -117,14 +121,20 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList({"清单一.pdf:5", "投标.pdf:4", "招标侧5.pdf:5"}));
     }
 
-    // A select that fails (here: the table is gone) is told as a failure, never as "no document".
-    void failingSelectRaises() {
+    // A select that fails is never taken for one without rows: each reader raises the read's error.
+    void failingSelectIsNoEmptyAnswer() {
         ProgramFixture fx;
-        insert({{kProject, FileSide::Bid, FileKind::BidDocument, "投标.pdf"}});
-        QVERIFY(DM->ExcSQL("drop table tFile"));
-        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::bidDocument(*DM, kProject));
-        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::tenderDocument(*DM, kProject));
-        QVERIFY_THROWS_EXCEPTION(DataReadError, StoredFiles::bidDocumentAndAttachments(*DM, kProject));
+        insert({{kProject, FileSide::Bid, FileKind::BidDocument, "投标.pdf"},
+                {kProject, FileSide::Tender, FileKind::TenderDocument, "招标.pdf"}});
+        const std::function<void()> reads[] = {
+            [] { std::ignore = StoredFiles::bidDocument(*DM, kProject); },
+            [] { std::ignore = StoredFiles::tenderDocument(*DM, kProject); },
+            [] { std::ignore = StoredFiles::bidDocumentAndAttachments(*DM, kProject); },
+        };
+        for (const auto& read : reads) {
+            StatementFailer refused(1);
+            QVERIFY_THROWS_EXCEPTION(DataReadError, read());
+        }
     }
 };
 

@@ -7,6 +7,8 @@
 class StatementFailer {
 public:
     explicit StatementFailer(int refused = 0);
+    // Refuses the first statement whose text starts with refusedText instead.
+    explicit StatementFailer(const QString& refusedText);
     ~StatementFailer();
     StatementFailer(const StatementFailer&) = delete;
     StatementFailer& operator=(const StatementFailer&) = delete;
@@ -18,6 +20,8 @@ public:
     bool refused() const { return m_refused > 0 && count() >= m_refused; }
 
 private:
-    int m_refused;
+    void install();
+    int m_refused = 0;
+    QString m_refusedText;
     QStringList m_statements;
 };

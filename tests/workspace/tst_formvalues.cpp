@@ -2,6 +2,7 @@
 #include "platform/raizecontrols.h"
 #include "tests/support/refusedread.h"
 #include "tests/support/testmain.h"
+#include "tests/support/waitingwriter.h"
 #include "tests/workspace/formfixture.h"
 #include "workspace/categorymatch.h"
 #include "workspace/templateforms.h"
@@ -12,7 +13,6 @@
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <chrono>
 #include <thread>
 
 class TestFormValues : public QObject {
@@ -175,13 +175,16 @@ private Q_SLOTS:
         reader.exec("BEGIN");
         auto read = std::make_unique<SQLite::Statement>(reader, "select * from tOpenBidSet");
         QVERIFY(read->executeStep());
+        // Released only once the save waits for it.
+        bool met = false;
         std::thread releaser([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            met = writerIsWaiting(file, 30000);
             read.reset();
             reader.exec("COMMIT");
         });
         const bool saved = SaveKBYLB(&fx.owner);
         releaser.join();
+        QVERIFY(met);
         QVERIFY(saved);
         QCOMPARE(fx.stored("Col0"), QStringLiteral("新值"));
     }

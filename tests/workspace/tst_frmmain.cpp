@@ -14,6 +14,7 @@
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/testpdf.h"
+#include "tests/support/waitingwriter.h"
 #include "tests/support/whenshown.h"
 #include "workspace/checkthread.h"
 #include "workspace/frmmain.h"
@@ -30,7 +31,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <chrono>
 #include <thread>
 
 #include <SQLiteCpp/Database.h>
@@ -657,12 +657,15 @@ private Q_SLOTS:
         TfrmMain* frm = fixture->showWindowOnOpenedProject();
         priceEdit(frm)->setText(QStringLiteral("3"));
         ReadLock lock(fixture->file(QStringLiteral("DB/SSTBBase.db")));
-        std::thread releaser([&lock] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Released only once the save waits for it.
+        bool met = false;
+        std::thread releaser([&] {
+            met = writerIsWaiting(fixture->file(QStringLiteral("DB/SSTBBase.db")), 30000);
             lock.release();
         });
         QTest::mouseClick(frm->scbtnZBWJFJ, Qt::LeftButton);
         releaser.join();
+        QVERIFY(met);
         QCOMPARE(storedPrice(kProject), QStringLiteral("3"));
         QVERIFY(scriptedDialogs().shown.isEmpty());
     }
