@@ -5,9 +5,9 @@
 #include "platform/spdocument.h"
 #include "platform/texttrim.h"
 #include "store/datamodule.h"
-#include "store/datareaderror.h"
 
 #include <QAbstractItemView>
+#include <optional>
 
 namespace ReviewItems {
 
@@ -85,15 +85,28 @@ int nextJumpPage(JumpState state, const QString& element, const QString& locatio
     return pageNumber(state.YMList.at(state.TZIndex));
 }
 
-Table findItem(const QString& element, const QString& type, const QString& project) {
-    TQuery& rows = DM->qryrun;
-    rows.open(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
-              {element, type, project});
-    if (!rows.eof())
+std::optional<Table> findItem(const QString& element, const QString& type, const QString& project) {
+    switch (
+        DM->FindRow(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
+                    {element, type, project})) {
+    case Lookup::Found:
         return Table::Pass;
-    rows.open(QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
-              {type, element, project});
-    return rows.eof() ? Table::None : Table::Scoring;
+    case Lookup::Failed:
+        return std::nullopt;
+    case Lookup::Absent:
+        break;
+    }
+    switch (DM->FindRow(
+        QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
+        {type, element, project})) {
+    case Lookup::Found:
+        return Table::Scoring;
+    case Lookup::Failed:
+        return std::nullopt;
+    case Lookup::Absent:
+        break;
+    }
+    return Table::None;
 }
 
 void reloadList(TMemTableEh* table, QAbstractItemView* view, const QString& project, JumpState state) {
@@ -119,13 +132,10 @@ bool isLinked(const QString& location) {
 
 Change setLocation(const QString& element, const QString& type, const QString& project,
                    const QString& location) {
-    Table table = Table::None;
-    try {
-        table = findItem(element, type, project);
-    } catch (const DataReadError& e) {
-        DM->WriteLog(e.message());
+    const std::optional<Table> found = findItem(element, type, project);
+    if (!found)
         return Change::Failed;
-    }
+    const Table table = *found;
     if (table == Table::None)
         return Change::NotFound;
     bool stored = false;

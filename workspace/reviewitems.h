@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ISPDocument;
 class QAbstractItemView;
@@ -53,10 +54,10 @@ void jumpSelected(const QAbstractItemView* view, const TMemTableEh* table, ISPDo
 bool isLinked(const QString& location);
 
 // Which table holds an item, found by its type and element text within the project. An item in both
-// tables is the preliminary one. A lookup that cannot be read raises DataReadError: it never reads as
-// "no such item".
+// tables is the preliminary one. Nothing when a lookup could not be read (logged by the data module):
+// that is never "no such item".
 enum class Table { None, Pass, Scoring };
-Table findItem(const QString& element, const QString& type, const QString& project);
+std::optional<Table> findItem(const QString& element, const QString& type, const QString& project);
 
 // How a change of an item's link ended.
 enum class Change {
