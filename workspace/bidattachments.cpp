@@ -44,9 +44,7 @@ bool add(const QString& project, const QString& source, const QString& name, int
         QFileInfo(target).isSymLink())
         return false;
     // The folders made for the file go again with it.
-    QStringList made;
-    for (QString missing = folder; !QDir(missing).exists(); missing = QFileInfo(missing).path())
-        made.append(missing);
+    const QStringList made = BidFiles::missingFolders(folder);
     const bool stored = QDir().mkpath(folder) && copyFileReplacing(source, target);
     const bool listed =
         stored &&
@@ -57,7 +55,7 @@ bool add(const QString& project, const QString& source, const QString& name, int
         return true;
     if (stored)
         QFile::remove(target);
-    for (const QString& dir : std::as_const(made))
+    for (const QString& dir : made)
         QDir().rmdir(dir);
     return false;
 }

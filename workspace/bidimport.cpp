@@ -107,13 +107,16 @@ std::optional<QString> importedDocument(const QString& project) {
 }
 
 StagedDocument::StagedDocument(const QString& project)
-    : m_path(besideBidFolder(project, QStringLiteral("导入中的投标文件.pdf"))) {
+    : m_path(besideBidFolder(project, QStringLiteral("导入中的投标文件.pdf"))),
+      m_madeFolders(BidFiles::missingFolders(BidFiles::folderPath(project))) {
     QDir().mkpath(BidFiles::folderPath(project));
     QFile::remove(m_path);
 }
 
 StagedDocument::~StagedDocument() {
     QFile::remove(m_path);
+    for (const QString& folder : m_madeFolders)
+        QDir().rmdir(folder);
 }
 
 bool StagedDocument::copyFrom(const QString& source) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The file and database work of importing the bid document: the new document is made beside the
@@ -16,7 +17,8 @@ std::optional<QString> importedDocument(const QString& project);
 
 // The new bid document while it is made: a file in the project's folder beside TBFile (never in the
 // bid folder, which is packed as a whole). Creating it makes the bid folder and clears a leftover;
-// it is removed however the import ends unless it was put in place.
+// it is removed however the import ends unless it was put in place, and so are the folders it made
+// when nothing was put in them.
 class StagedDocument {
 public:
     explicit StagedDocument(const QString& project);
@@ -29,6 +31,7 @@ public:
 
 private:
     const QString m_path;
+    const QStringList m_madeFolders; // taken away again when still empty
 };
 
 // Puts the staged document in place of the previous one and records it, in one transaction of the

@@ -106,6 +106,22 @@ private Q_SLOTS:
                        BidImport::replaceDocument(kProject, staged, previous,
                                                   QStringLiteral("投标文件_标准.pdf"));
             }};
+        QTest::newRow("first bid document import") << RefusableOperation{
+            [](OperationRun& run) {
+                sCurPrjName = kProject;
+                QDir().mkpath(run.program.file(QStringLiteral("Project/演示'项目/ZBFile")));
+                exec(QStringLiteral("insert into tPassReview(PrjName,psType,psElement,Location) values "
+                                    "(?,'资格','营业执照','')"),
+                     {kProject});
+                writeOutside(run, QStringLiteral("新投标文件.pdf"), "%PDF new bid");
+            },
+            [](OperationRun& run) {
+                const std::optional<QString> previous = BidImport::importedDocument(kProject);
+                const BidImport::StagedDocument staged(kProject);
+                return staged.copyFrom(run.outside + QStringLiteral("/新投标文件.pdf")) &&
+                       BidImport::replaceDocument(kProject, staged, previous,
+                                                  QStringLiteral("投标文件_标准.pdf"));
+            }};
         QTest::newRow("attachment add") << RefusableOperation{
             prepare, [](OperationRun& run) {
                 return BidAttachments::add(kProject, run.outside + QStringLiteral("/业绩.pdf"),
