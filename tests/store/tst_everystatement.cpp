@@ -69,6 +69,21 @@ const QList<Row>& rows() {
               click(w.btn1);
               return w.result() == QDialog::Accepted;
           }}},
+        // Rows an old database kept without their project's row go when the project is made anew.
+        {"create over rows left without their project",
+         {[](OperationRun& run) {
+              twoProjects(run);
+              QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType) "
+                                                "values ('新项目',1,'旧的.pdf',5)")));
+              QVERIFY(DM->ExcSQL(QStringLiteral("insert into tOpenBidSet(PrjName,NodeName,NodeData) "
+                                                "values ('新项目','Col9','旧值')")));
+          },
+          [](OperationRun&) {
+              QString msg;
+              const bool created = DM->InitTBBase(QStringLiteral("新项目"), g_package, msg) == 0;
+              sCurPrjName.clear();
+              return created;
+          }}},
         {"create under an existing name",
          {twoProjects,
           [](OperationRun&) {
