@@ -4,10 +4,10 @@
 #include "platform/programfolder.h"
 #include "platform/texttrim.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "store/storedfiles.h"
 
 #include <QRegularExpression>
-#include <tuple>
 
 namespace BidChecks {
 
@@ -21,21 +21,24 @@ void addLine(QString& sMsg, const QString& line) {
     sMsg += line;
 }
 
-// A select on the working database; a failed one leaves no rows.
+// A select on the working database; one that cannot be read raises DataReadError.
 TQuery& select(const QString& sql) {
-    std::ignore = DM->RunSQL(sql, {sCurPrjName});
+    DM->qryrun.open(sql, {sCurPrjName});
     return DM->qryrun;
 }
 
-} // namespace
-
-bool isValidBidPrice(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(\A *[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? *\z)"));
-    return number.match(text).hasMatch();
+// Runs a check; a read that fails fails the check with its own cause, never with a finding about
+// rows that were not read.
+template <typename Check> int checked(QString& sMsg, Check check) {
+    try {
+        return check();
+    } catch (const DataReadError& e) {
+        sMsg = e.message();
+        return -1;
+    }
 }
 
-int CheckKBYLB(QString& sMsg) {
+int bidOpeningTable(QString& sMsg) {
     TQuery& rows = select(QStringLiteral("select * from tOpenBidSet where PrjName=?"));
     if (rows.eof()) {
         sMsg = QStringLiteral("尚未填写开标一览表");
@@ -59,10 +62,8 @@ int CheckKBYLB(QString& sMsg) {
     return result;
 }
 
-namespace {
-
 // The bid document's row and file: noRow or noFile in sMsg when one is missing.
-int checkBidDocument(StoredFiles::Side side, const QString& noRow, const QString& noFile, QString& sMsg) {
+int bidDocument(StoredFiles::Side side, const QString& noRow, const QString& noFile, QString& sMsg) {
     const std::optional<StoredFileRow> row = StoredFiles::bidDocument(*DM, sCurPrjName, side);
     if (!row) {
         sMsg = noRow;
@@ -75,14 +76,7 @@ int checkBidDocument(StoredFiles::Side side, const QString& noRow, const QString
     return 0;
 }
 
-} // namespace
-
-int CheckTBWJ(QString& sMsg) {
-    return checkBidDocument(StoredFiles::Side::Bid, QStringLiteral("尚未导入投标文件"),
-                            QStringLiteral("未找到导入的投标文件"), sMsg);
-}
-
-int CheckTBBJ(QString& sMsg) {
+int bidPrice(QString& sMsg) {
     TQuery& rows = select(
         QStringLiteral("select ControlCaption,NodeData from tOpenBidSet where PrjName=? and IsTBBJ=1"));
     if (rows.eof()) {
@@ -97,7 +91,7 @@ int CheckTBBJ(QString& sMsg) {
     return 0;
 }
 
-int CheckXMXX(QString& sMsg) {
+int projectInformation(QString& sMsg) {
     TQuery& rows = select(QStringLiteral(
         "select a.NodeData,b.[IsNull],b.ControlCaption from tPrjSourceInfo a left join tBaseInfoMode b "
         "on a.NodeName=b.NodeName where a.PrjName=?"));
@@ -118,9 +112,38 @@ int CheckXMXX(QString& sMsg) {
     return result;
 }
 
+} // namespace
+
+bool isValidBidPrice(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(\A *[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? *\z)"));
+    return number.match(text).hasMatch();
+}
+
+int CheckKBYLB(QString& sMsg) {
+    return checked(sMsg, [&sMsg] { return bidOpeningTable(sMsg); });
+}
+
+int CheckTBWJ(QString& sMsg) {
+    return checked(sMsg, [&sMsg] {
+        return bidDocument(StoredFiles::Side::Bid, QStringLiteral("尚未导入投标文件"),
+                           QStringLiteral("未找到导入的投标文件"), sMsg);
+    });
+}
+
+int CheckTBBJ(QString& sMsg) {
+    return checked(sMsg, [&sMsg] { return bidPrice(sMsg); });
+}
+
+int CheckXMXX(QString& sMsg) {
+    return checked(sMsg, [&sMsg] { return projectInformation(sMsg); });
+}
+
 int CheckTBWJExists(QString& sMsg) {
-    return checkBidDocument(StoredFiles::Side::Any, QStringLiteral("本项目投标文件尚未导入"),
-                            QStringLiteral("本项目投标文件不存在"), sMsg);
+    return checked(sMsg, [&sMsg] {
+        return bidDocument(StoredFiles::Side::Any, QStringLiteral("本项目投标文件尚未导入"),
+                           QStringLiteral("本项目投标文件不存在"), sMsg);
+    });
 }
 
 QString existingBidDocument() {

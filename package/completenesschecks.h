@@ -4,7 +4,7 @@
 
 // The completeness checks of the open project that "生成" runs before a bid package is written. Each
 // returns 0 when it passes, or -1 with its finding in sMsg (lines joined by CR LF). A select that
-// fails counts as one without rows.
+// cannot be read fails the check with the read's failure in sMsg.
 namespace BidChecks {
 
 // The bid-opening table has rows, every field is filled, and the bid-price value is a number.
@@ -19,7 +19,8 @@ int CheckXMXX(QString& sMsg);
 int CheckTBWJExists(QString& sMsg);
 
 // Full path of the open project's bid document (FileZTType 1, FileType 4) when its row names a file
-// that exists inside the program folder; empty otherwise.
+// that exists inside the program folder; empty otherwise. A row that cannot be read raises
+// DataReadError.
 QString existingBidDocument();
 
 // A text that the standard text-to-number conversion accepts: optional blanks, an optional sign,

@@ -5,7 +5,6 @@
 #include "store/datamodule.h"
 
 #include <QRandomGenerator>
-#include <tuple>
 
 QString formatMacAddress(const QByteArray& sixBytes) {
     QStringList parts;
@@ -79,8 +78,6 @@ bool storeMachineInfo() {
     const QString jmmac = EncryptStr(mac, key);
     const QString ide = GetIDE();
     const QString jmide = EncryptStr(ide, key);
-    std::ignore =
-        DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set Mac=?,JMMac=?,IDE=?,JMIDE=? where PrjName=?"),
-                   {mac, jmmac, ide, jmide, sCurPrjName});
-    return true;
+    return DM->ExcSQL(QStringLiteral("update tPrjBaseInfo set Mac=?,JMMac=?,IDE=?,JMIDE=? where PrjName=?"),
+                      {mac, jmmac, ide, jmide, sCurPrjName});
 }

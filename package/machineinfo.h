@@ -30,6 +30,5 @@ QString formatVolumeSerial(quint32 serial);
 qint32 cpuIdValue(quint32 eax, quint32 ebx, quint32 ecx, quint32 edx);
 
 // Computes the four identifiers, scrambled with machineInfoKey(), and stores them in the open
-// project's row of tPrjBaseInfo. A failed
-// update is logged by the data module and otherwise ignored; always true.
-bool storeMachineInfo();
+// project's row of tPrjBaseInfo. False when the update failed (logged by the data module).
+[[nodiscard]] bool storeMachineInfo();

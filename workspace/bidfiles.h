@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Paths of a project's files. Stored paths keep the Windows form with backslashes and are relative
 // to the program folder; a name from the user or from a stored row is used only as a bare file name.
@@ -13,6 +14,10 @@ QString bidDocumentName();
 QString storedPath(const QString& project, const QString& name);
 // The full path of the project's bid folder.
 QString folderPath(const QString& project);
+
+// The folders that making `folder` (a full path) would create, deepest first; removing them again
+// in this order undoes the making.
+QStringList missingFolders(const QString& folder);
 
 // A name without folder parts: not empty, no '/' or '\', not "." or "..".
 bool isBareName(const QString& name);

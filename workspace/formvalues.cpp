@@ -108,6 +108,10 @@ bool SaveKBYLB(QWidget* owner) {
     // The read, every update and the commit are one save: when one fails, nothing is stored and the
     // caller is told. A failed read would otherwise pass for a project without rows.
     SaveBatch batch(DM->baseDb());
+    if (batch.failed()) {
+        DM->WriteLog(failure + batch.error());
+        return false;
+    }
     if (!readRows(failure, selectBidOpeningRows, {sCurPrjName}))
         return false;
     struct Update {
@@ -146,6 +150,10 @@ bool SavePrjSourceInfo(QWidget* owner) {
     // All or nothing: a failed step (the delete, a read, an insert, the commit) leaves the project's
     // earlier rows in place.
     SaveBatch batch(DM->baseDb());
+    if (batch.failed()) {
+        DM->WriteLog(failure + batch.error());
+        return false;
+    }
     if (!DeletePrjSourceInfo())
         return false;
     const std::optional<QList<FieldEntry>> entries = prjSourceInfoEntries(failure);

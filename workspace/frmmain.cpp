@@ -120,13 +120,24 @@ void TfrmMain::FormCloseQuery(bool& CanClose) {
                                     MsgIcon::Information, MsgButtons::OkCancel,
                                     MsgResult::Cancel) != MsgResult::Ok)
         return;
-    SaveKBYLB();
+    try {
+        SaveKBYLB();
+    } catch (const AppError&) {
+        // A database that refuses the values must not keep the bidder from leaving: they leave
+        // knowingly, without the typed values.
+        if (Dialogs::instance().message(
+                this, QStringLiteral("开标一览表保存失败，录入的内容将不会保存，确认要退出吗？"),
+                QStringLiteral("提示"), MsgIcon::Information, MsgButtons::OkCancel,
+                MsgResult::Cancel) != MsgResult::Ok)
+            return;
+    }
     SaveTBWJ();
     CanClose = true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    // Stays open unless the question was confirmed and both saves went through: a save that fails
+    // Stays open unless the question was confirmed and the saves went through, or the bidder chose
+    // to leave without the bid-opening values that could not be stored. A save that fails otherwise
     // raises, and its message is shown while the window keeps the bidder's work.
     event->ignore();
     bool canClose = false;

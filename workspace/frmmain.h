@@ -191,7 +191,7 @@ public:
     int CheckTBBJ(QString& sMsg);
     int CheckXMXX(QString& sMsg);
     int CheckTBWJExists(QString& sMsg);
-    bool SaveMachineInfo();
+    [[nodiscard]] bool SaveMachineInfo();
     int MakeBidFile(QString& sMsg);
 
     // The message shown when the viewer control is missing and an operation needs it; false then.

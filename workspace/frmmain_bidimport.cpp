@@ -44,7 +44,7 @@ void TfrmMain::btn5Click() {
     edtFilePath->setText(picked);
 
     // Only once the new document is complete does it replace the stored document, its row and its
-    // links: a failed import leaves the project as it was.
+    // links, all together: a failed import leaves the project as it was.
     const BidImport::StagedDocument staged(sCurPrjName);
     if (BidImport::isWordDocument(picked)) {
         QCoreApplication::processEvents();
@@ -65,12 +65,8 @@ void TfrmMain::btn5Click() {
 
     // The bid viewer lets go of the document before it is replaced.
     SPApplication2->Close(QVariant(false));
-    if (!BidImport::putInPlace(sCurPrjName, staged, previous)) {
+    if (!BidImport::replaceDocument(sCurPrjName, staged, previous, edtTBFileName->text()))
         showInfo(this, QStringLiteral("投标文件导入失败"));
-        LoadTBWJ();
-        return;
-    }
-    BidImport::recordImport(sCurPrjName, edtTBFileName->text());
     LoadTBWJ();
 }
 

@@ -131,8 +131,9 @@ void TfrmMain::btn10Click() {
         cxGrid4->setFocus();
         return;
     }
-    BidAttachments::remove(sCurPrjName, name, MemTableEhMTFile->text(row, QStringLiteral("FilePath")),
-                           MemTableEhMTFile->text(row, QStringLiteral("FileType")));
+    if (!BidAttachments::remove(sCurPrjName, name, MemTableEhMTFile->text(row, QStringLiteral("FilePath")),
+                                MemTableEhMTFile->text(row, QStringLiteral("FileType"))))
+        showInfo(this, QStringLiteral("文件删除失败，请稍后重试"));
     LoadTBFJList();
     cxGrid4->setFocus();
 }

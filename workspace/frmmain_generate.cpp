@@ -11,6 +11,7 @@
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"
+#include "store/datareaderror.h"
 #include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 
@@ -64,7 +65,11 @@ void TfrmMain::btnscClick() {
     SaveTBWJ();
     SaveAllPDF();
     appendPaneLine(redtDB, QStringLiteral("开始检查投标文件"));
-    SaveMachineInfo();
+    if (!SaveMachineInfo()) {
+        appendPaneLine(redtDB, QStringLiteral("机器信息保存失败，请稍后重试"), true);
+        scbtnSCTBWJ->setFocus();
+        return;
+    }
 
     bool passed = true;
     QString sMsg;
@@ -147,7 +152,13 @@ int TfrmMain::CheckTBWJExists(QString& sMsg) {
 
 // The seals are counted in viewer 3; a missing row or file is CheckTBWJ's finding.
 int TfrmMain::CheckTBWJQZ(QString& sMsg) {
-    const QString path = BidChecks::existingBidDocument();
+    QString path;
+    try {
+        path = BidChecks::existingBidDocument();
+    } catch (const DataReadError& e) {
+        sMsg = e.message();
+        return -1;
+    }
     if (path.isEmpty())
         return 0;
     SPApplication3->Close(QVariant(false));

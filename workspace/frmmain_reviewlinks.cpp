@@ -38,11 +38,14 @@ void TfrmMain::btn8Click() {
     if (page <= 0)
         return;
     const QString location = QString::number(page);
-    if (ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
-                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName,
-                                 location) != ReviewItems::Table::None) {
+    const ReviewItems::Change change =
+        ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
+                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName, location);
+    if (change == ReviewItems::Change::Stored) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), location);
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    } else if (change == ReviewItems::Change::Failed) {
+        showInfo(this, ReviewItems::kLinkFailed);
     }
     cxGrid2->setFocus();
 }
@@ -53,11 +56,14 @@ void TfrmMain::btn7Click() {
         return;
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Cancel))
         return;
-    if (ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
-                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName,
-                                 QString()) != ReviewItems::Table::None) {
+    const ReviewItems::Change change =
+        ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
+                                 MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName, QString());
+    if (change == ReviewItems::Change::Stored) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), QString());
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
+    } else if (change == ReviewItems::Change::Failed) {
+        showInfo(this, ReviewItems::kUnlinkFailed);
     }
     cxGrid2->setFocus();
 }

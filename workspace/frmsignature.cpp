@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <tuple>
 
 TfrmSignature* frmSignature = nullptr;
 
@@ -155,10 +154,12 @@ void TfrmSignature::btn3Click() {
     if (pages.isEmpty())
         return;
     // The list is loaded again whether or not the item was found: it shows what is stored.
-    std::ignore =
+    const ReviewItems::Change change =
         ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
                                  MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, pages);
     LoadSigList();
+    if (change == ReviewItems::Change::Failed)
+        showInfo(this, ReviewItems::kLinkFailed, QString());
 }
 
 void TfrmSignature::btn2Click() {
@@ -167,10 +168,12 @@ void TfrmSignature::btn2Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0 || !ReviewItems::isLinked(MemTableEhMTFile->text(row, QStringLiteral("Location"))))
         return;
-    std::ignore =
+    const ReviewItems::Change change =
         ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
                                  MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, QString());
     LoadSigList();
+    if (change == ReviewItems::Change::Failed)
+        showInfo(this, ReviewItems::kUnlinkFailed, QString());
 }
 
 void TfrmSignature::cbbSelectFileSelect(int index) {

@@ -7,7 +7,7 @@
 #include "store/datamodule.h"
 
 #include <QAbstractItemView>
-#include <tuple>
+#include <optional>
 
 namespace ReviewItems {
 
@@ -85,16 +85,27 @@ int nextJumpPage(JumpState state, const QString& element, const QString& locatio
     return pageNumber(state.YMList.at(state.TZIndex));
 }
 
-Table findItem(const QString& element, const QString& type, const QString& project) {
-    if (DM->RunSQL(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
-                   {element, type, project}) &&
-        !DM->qryrun.eof())
+std::optional<Table> findItem(const QString& element, const QString& type, const QString& project) {
+    switch (
+        DM->FindRow(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
+                    {element, type, project})) {
+    case Lookup::Found:
         return Table::Pass;
-    if (DM->RunSQL(
-            QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
-            {type, element, project}) &&
-        !DM->qryrun.eof())
+    case Lookup::Failed:
+        return std::nullopt;
+    case Lookup::Absent:
+        break;
+    }
+    switch (DM->FindRow(
+        QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
+        {type, element, project})) {
+    case Lookup::Found:
         return Table::Scoring;
+    case Lookup::Failed:
+        return std::nullopt;
+    case Lookup::Absent:
+        break;
+    }
     return Table::None;
 }
 
@@ -119,19 +130,25 @@ bool isLinked(const QString& location) {
     return !trimBlanksAndControls(location).isEmpty();
 }
 
-Table setLocation(const QString& element, const QString& type, const QString& project,
-                  const QString& location) {
-    const Table table = findItem(element, type, project);
+Change setLocation(const QString& element, const QString& type, const QString& project,
+                   const QString& location) {
+    const std::optional<Table> found = findItem(element, type, project);
+    if (!found)
+        return Change::Failed;
+    const Table table = *found;
+    if (table == Table::None)
+        return Change::NotFound;
+    bool stored = false;
     if (table == Table::Pass)
-        std::ignore = DM->ExcSQL(
+        stored = DM->ExcSQL(
             QStringLiteral("update tPassReview set Location=? where psElement=? and psType=? and PrjName=?"),
             {location, element, type, project});
-    else if (table == Table::Scoring)
-        std::ignore = DM->ExcSQL(
+    else
+        stored = DM->ExcSQL(
             QStringLiteral(
                 "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
             {location, element, type, project});
-    return table;
+    return stored ? Change::Stored : Change::Failed;
 }
 
 } // namespace ReviewItems

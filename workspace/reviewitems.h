@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ISPDocument;
 class QAbstractItemView;
@@ -52,16 +53,27 @@ void jumpSelected(const QAbstractItemView* view, const TMemTableEh* table, ISPDo
 // An item is linked when its Location holds more than blanks and control characters.
 bool isLinked(const QString& location);
 
-// Which table holds an item, found by its type and element text within the project. A failing
-// lookup counts as no row. An item in both tables is the preliminary one.
+// Which table holds an item, found by its type and element text within the project. An item in both
+// tables is the preliminary one. Nothing when a lookup could not be read (logged by the data module):
+// that is never "no such item".
 enum class Table { None, Pass, Scoring };
-Table findItem(const QString& element, const QString& type, const QString& project);
+std::optional<Table> findItem(const QString& element, const QString& type, const QString& project);
 
-// Sets the Location of every row of the item's table that matches element, type and project; a
-// failing update is logged by the data module. Returns the table the item was found in. Element and
-// type are the texts as stored, as the list shows them: blanks, line breaks or other spaces around
-// them are part of the item's texts and are matched as they are.
-[[nodiscard]] Table setLocation(const QString& element, const QString& type, const QString& project,
-                                const QString& location);
+// How a change of an item's link ended.
+enum class Change {
+    Stored,   // the item's rows hold the new Location
+    NotFound, // no such item: nothing changed
+    Failed,   // the lookup or the update failed (logged): nothing changed
+};
+
+// Sets the Location of every row of the item's table that matches element, type and project.
+// Element and type are the texts as stored, as the list shows them: blanks, line breaks or other
+// spaces around them are part of the item's texts and are matched as they are.
+[[nodiscard]] Change setLocation(const QString& element, const QString& type, const QString& project,
+                                 const QString& location);
+
+// What the bidder is told when a link or an unlink could not be stored.
+inline const QString kLinkFailed = QStringLiteral("评审项关联失败，请稍后重试");
+inline const QString kUnlinkFailed = QStringLiteral("评审项取消关联失败，请稍后重试");
 
 } // namespace ReviewItems

@@ -1,5 +1,7 @@
 #include "workspace/savebatch.h"
 
+#include "store/statementseam.h"
+
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
@@ -7,10 +9,15 @@ SaveBatch::SaveBatch(SQLite::Database* db) {
     if (!db)
         return;
     try {
+        StatementSeam::admit("BEGIN");
         db->exec("BEGIN");
         m_db = db;
-    } catch (const SQLite::Exception&) {
-        // A transaction is open already: the statements join it.
+    } catch (const SQLite::Exception& e) {
+        // Inside a transaction open already the statements join it; otherwise the save cannot run.
+        if (sqlite3_get_autocommit(db->getHandle()) != 0) {
+            m_failed = true;
+            m_error = QString::fromUtf8(e.what());
+        }
     }
 }
 
@@ -19,7 +26,7 @@ SaveBatch::~SaveBatch() {
 }
 
 bool SaveBatch::commit() {
-    return end("COMMIT");
+    return !m_failed && end("COMMIT");
 }
 
 void SaveBatch::rollback() {
@@ -32,6 +39,10 @@ bool SaveBatch::end(const char* statement) {
     SQLite::Database* db = m_db;
     m_db = nullptr;
     try {
+        // The rollback that undoes a save is not offered to the seam: it is what keeps the save's
+        // "nothing stored".
+        if (qstrcmp(statement, "ROLLBACK") != 0)
+            StatementSeam::admit(statement);
         db->exec(statement);
         return true;
     } catch (const SQLite::Exception& e) {

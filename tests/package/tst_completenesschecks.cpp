@@ -3,10 +3,12 @@
 #include "package/completenesschecks.h"
 #include "store/datamodule.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/testmain.h"
 
 #include <QFile>
 #include <QScopeGuard>
+#include <functional>
 
 namespace {
 const QString kProject = QStringLiteral("华康's 项目");
@@ -136,6 +138,52 @@ private Q_SLOTS:
         QCOMPARE(BidChecks::CheckTBWJExists(sMsg), exists.isEmpty() ? 0 : -1);
         QCOMPARE(sMsg, exists);
         QCOMPARE(BidChecks::existingBidDocument().isEmpty(), !tbwj.isEmpty());
+    }
+
+    // A read that fails fails its check with the read's own failure: it neither passes nor names a
+    // finding about rows that were not read. Every check passes on the rows when nothing is refused.
+    void refusedReadFailsTheCheck_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("read");
+        QTest::newRow("bid-opening rows") << "CheckKBYLB"
+                                          << "tOpenBidSet" << 1;
+        QTest::newRow("bid-opening price row") << "CheckKBYLB"
+                                               << "tOpenBidSet" << 2;
+        QTest::newRow("bid price") << "CheckTBBJ"
+                                   << "tOpenBidSet" << 1;
+        QTest::newRow("bid document") << "CheckTBWJ"
+                                      << "tFile" << 1;
+        QTest::newRow("bid document of either side") << "CheckTBWJExists"
+                                                     << "tFile" << 1;
+        QTest::newRow("project information") << "CheckXMXX"
+                                             << "tPrjSourceInfo" << 1;
+    }
+    void refusedReadFailsTheCheck() {
+        QFETCH(QString, check);
+        QFETCH(QString, table);
+        QFETCH(int, read);
+        const QHash<QString, std::function<int(QString&)>> checks{
+            {"CheckKBYLB", BidChecks::CheckKBYLB},
+            {"CheckTBBJ", BidChecks::CheckTBBJ},
+            {"CheckTBWJ", BidChecks::CheckTBWJ},
+            {"CheckTBWJExists", BidChecks::CheckTBWJExists},
+            {"CheckXMXX", BidChecks::CheckXMXX}};
+        addOpenBidRow(QStringLiteral("投标报价"), QStringLiteral("100"), 1);
+        const QString stored = QStringLiteral("Project\\p\\TBFile\\File\\a.pdf");
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,'a.pdf',4,?)"),
+                           {kProject, stored}));
+        m_program->writeFile(stored, "%PDF");
+        QVERIFY(DM->ExcSQL(
+            QStringLiteral(
+                "insert into tPrjSourceInfo(PrjName,NodeName,NodeData,iType) values (?,'x','y',0)"),
+            {kProject}));
+        QString sMsg;
+        QCOMPARE(checks.value(check)(sMsg), 0);
+        RefusedRead refusal(DM->baseDb(), table.toUtf8(), read);
+        QCOMPARE(checks.value(check)(sMsg), -1);
+        QVERIFY2(sMsg.contains(QStringLiteral("SSTBBase.db")), qPrintable(sMsg));
     }
 
     void projectInformation() {

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <memory>
 
 namespace {
 
@@ -80,6 +83,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(fx.file("Project")).entryList(QDir::Files), QStringList());
     }
 
+    // A file of the name that is there already (another row's, or the bid document) is neither
+    // replaced nor, when the add fails, removed.
+    void addNeverReplacesAFileOfTheBidFolder() {
+        ProgramFixture fx;
+        fx.writeFile("outside/a.pdf", "new");
+        fx.writeFile(kBidFolder + "a.pdf", "listed");
+        QVERIFY(!BidAttachments::add(kProject, fx.file("outside/a.pdf"), "a.pdf", 5, QString()));
+        QCOMPARE(readTestFile(fx.file(kBidFolder + "a.pdf")), QByteArray("listed"));
+        QCOMPARE(fileRows(fx), QList<QStringList>());
+    }
+
     // A row that cannot be written takes its copy away again: the folder is packed as a whole.
     void addRemovesTheCopyWhenTheRowFails() {
         ProgramFixture fx;
@@ -105,16 +119,59 @@ private Q_SLOTS:
         fx.writeFile(kBidFolder + "清单.pdf", "bid folder");
         fx.writeFile("outside/清单.pdf", "outside");
         addRow(kProject, "清单.pdf", 5, stored);
-        addRow(kProject, "清单.pdf", 4, kStored + "清单.pdf");
+        addRow(kProject, "清单.pdf", 4, kStored + "投标文件_标准.pdf");
         addRow(kOther, "清单.pdf", 5, "Project\\其他项目\\TBFile\\File\\清单.pdf");
         addRow(kProject, "其他.pdf", 5, kStored + "其他.pdf");
-        BidAttachments::remove(kProject, "清单.pdf", stored, "5");
+        QVERIFY(BidAttachments::remove(kProject, "清单.pdf", stored, "5"));
         QCOMPARE(
             dbRows(fx.file("DB/SSTBBase.db"), "select PrjName,FileName,FileType from tFile order by rowid"),
             (QList<QStringList>{
                 {kProject, "清单.pdf", "4"}, {kOther, "清单.pdf", "5"}, {kProject, "其他.pdf", "5"}}));
         QCOMPARE(QFile::exists(fx.file(kBidFolder + "清单.pdf")), !bidFileRemoved);
         QCOMPARE(readTestFile(fx.file("outside/清单.pdf")), QByteArray("outside"));
+    }
+
+    // Rows and file go together: a refused delete, or a commit that another reader keeps from
+    // completing, leaves both; a file that a row left still names (here the bid document's, named
+    // by an attachment row too) stays while its row goes.
+    void removeKeepsTheFileWhenTheRowsStayOrAnotherRowNamesIt_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("rowsGone");
+        QTest::newRow("delete refused") << "refused" << false << false;
+        QTest::newRow("commit refused") << "commit" << false << false;
+        QTest::newRow("named by the bid document's row") << "named" << false << true;
+        QTest::newRow("named by no other row") << "alone" << true << true;
+    }
+    void removeKeepsTheFileWhenTheRowsStayOrAnotherRowNamesIt() {
+        QFETCH(QString, situation);
+        QFETCH(bool, removed);
+        QFETCH(bool, rowsGone);
+        ProgramFixture fx;
+        const QString stored = kStored + (situation == "named" ? "投标文件_标准.pdf" : "附件.pdf");
+        fx.writeFile(kBidFolder + stored.section('\\', -1), "kept");
+        addRow(kProject, "附件.pdf", 5, stored);
+        addRow(kProject, "投标文件_标准.pdf", 4, kStored + "投标文件_标准.pdf");
+        if (situation == "refused")
+            QVERIFY(DM->ExcSQL(
+                "create trigger refuse before delete on tFile begin select raise(abort, 'x'); end"));
+        std::unique_ptr<SQLite::Database> reader;
+        std::unique_ptr<SQLite::Statement> reading;
+        if (situation == "commit") {
+            DM->baseDb()->setBusyTimeout(200);
+            reader = std::make_unique<SQLite::Database>(
+                QFile::encodeName(fx.file("DB/SSTBBase.db")).toStdString());
+            reading = std::make_unique<SQLite::Statement>(*reader, "select * from tFile");
+            QVERIFY(reading->executeStep());
+        }
+        QCOMPARE(BidAttachments::remove(kProject, "附件.pdf", stored, "5"), rowsGone);
+        reading.reset();
+        reader.reset();
+        QCOMPARE(QFile::exists(fx.file(kBidFolder + stored.section('\\', -1))), !removed);
+        QCOMPARE(dbRows(fx.file("DB/SSTBBase.db"), "select FileName from tFile order by rowid"),
+                 (rowsGone ? QList<QStringList>{{"投标文件_标准.pdf"}}
+                           : QList<QStringList>{{"附件.pdf"}, {"投标文件_标准.pdf"}}));
+        QCOMPARE(QDir(fx.file("Project/演示'项目")).entryList(QDir::Files), QStringList());
     }
 };
 

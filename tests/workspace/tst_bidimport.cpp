@@ -6,6 +6,7 @@
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testdocx.h"
 #include "tests/support/testmain.h"
@@ -26,6 +27,7 @@ const QString kOther = QStringLiteral("其他项目");
 const QString kBidPath = QStringLiteral("Project\\演示项目\\TBFile\\File\\投标文件_标准.pdf");
 const QString kQuestion = QStringLiteral("投标文件已经存在，确认要重新导入投标文件吗？");
 const QString kFailed = QStringLiteral("生成投标文件PDF失败");
+const QString kImportFailed = QStringLiteral("投标文件导入失败");
 const QString kRefusal = QStringLiteral(
     "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
 
@@ -174,6 +176,52 @@ private Q_SLOTS:
         QCOMPARE(bidRows().size(), 1);
         QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
         QCOMPARE(shownPages(), 5);
+    }
+
+    // The stored document's row that cannot be read is no missing document: the failure is said,
+    // nothing is asked or picked, and the document, its row and its links stay.
+    void unreadableDocumentRowReplacesNothing() {
+        importExisting();
+        const QByteArray before = readTestFile(bidFile());
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextFileName(pdfSource(QStringLiteral("new.pdf"), 2));
+        {
+            RefusedRead refusal(DM->baseDb(), "tFile", 1);
+            window->scLabel1->linkActivated(QStringLiteral("import"));
+        }
+        QCOMPARE(scriptedDialogs().shown.size(), 1);
+        QVERIFY(scriptedDialogs().texts().first().contains(QStringLiteral("SSTBBase.db")));
+        QVERIFY(scriptedDialogs().fileDialogTitles.isEmpty());
+        QCOMPARE(readTestFile(bidFile()), before);
+        QCOMPARE(bidRows().size(), 1);
+        QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
+    }
+
+    // The statements that record the import run together: when any is refused the import fails
+    // with its message and the stored document, its row and its links are as before.
+    void refusedRecordKeepsTheDocument_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("old row deleted") << "before delete on tFile";
+        QTest::newRow("preliminary links cleared") << "before update on tPassReview";
+        QTest::newRow("scoring links cleared") << "before update on tScoringReview";
+        QTest::newRow("new row inserted") << "before insert on tFile";
+    }
+    void refusedRecordKeepsTheDocument() {
+        QFETCH(QString, trigger);
+        importExisting();
+        const QByteArray before = readTestFile(bidFile());
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse ") + trigger +
+                           QStringLiteral(" begin select raise(abort, 'refused'); end")));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextFileName(pdfSource(QStringLiteral("new.pdf"), 2));
+        window->btn5Click();
+        QCOMPARE(scriptedDialogs().texts(), (QStringList{kQuestion, kImportFailed}));
+        QCOMPARE(readTestFile(bidFile()), before);
+        QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
+        QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
+        QCOMPARE(shownPages(), 5);
+        QCOMPARE(QDir(fixture->file(QStringLiteral("Project/演示项目"))).entryList(QDir::Files),
+                 QStringList{});
     }
 
     // A Word document, whatever the letter case of its extension, is converted while the wait

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <memory>
 
 namespace {
 
@@ -79,9 +82,11 @@ private Q_SLOTS:
         QCOMPARE(QDir(fx.file(kBidFolder)).entryList(QDir::Files), QStringList());
     }
 
-    // What the previous row names is removed only when it is a file of the bid folder other than
-    // the target; the staged document always ends under the fixed name.
-    void putInPlaceReplacesOnlyTheBidFoldersPreviousFile_data() {
+    // What the previous row names makes way only when it is a file of the bid folder other than the
+    // target; the staged document always ends under the fixed name, its row replaces the project's
+    // bid-side document rows and every link of the project is emptied. Other projects and the
+    // tender's rows stay as they were.
+    void replaceDocumentPutsTheFileInPlaceAndRecordsIt_data() {
         QTest::addColumn<std::optional<QString>>("previous");
         QTest::addColumn<QStringList>("bidFolderAfter");
         const QString folder = QStringLiteral("Project\\演示'项目\\TBFile\\File\\");
@@ -90,57 +95,94 @@ private Q_SLOTS:
                                    << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("other name") << std::optional<QString>(folder + "old.pdf")
                                     << QStringList{"投标文件_标准.pdf"};
+        QTest::newRow("other name, named by an attachment row")
+            << std::optional<QString>(folder + "old.pdf") << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("outside the bid folder") << std::optional<QString>(QStringLiteral("outside.pdf"))
                                                 << QStringList{"old.pdf", "投标文件_标准.pdf"};
         QTest::newRow("climbing out") << std::optional<QString>(folder + "..\\..\\..\\..\\outside.pdf")
                                       << QStringList{"old.pdf", "投标文件_标准.pdf"};
     }
-    void putInPlaceReplacesOnlyTheBidFoldersPreviousFile() {
+    void replaceDocumentPutsTheFileInPlaceAndRecordsIt() {
         QFETCH(std::optional<QString>, previous);
         QFETCH(QStringList, bidFolderAfter);
         ProgramFixture fx;
+        addRows();
+        const bool named = QByteArray(QTest::currentDataTag()).contains("named");
+        if (named)
+            addFileRow(kOther, 1, 5, "附件.pdf", "Project\\演示'项目\\TBFile\\File\\old.pdf");
         fx.writeFile(kBidFolder + "old.pdf", "old");
         fx.writeFile(kBidFolder + "投标文件_标准.pdf", "previous standard");
         fx.writeFile("outside.pdf", "outside");
         const BidImport::StagedDocument staged(kProject);
         fx.writeFile("source.pdf", "new document");
         QVERIFY(staged.copyFrom(fx.file("source.pdf")));
-        QVERIFY(BidImport::putInPlace(kProject, staged, previous));
+        QVERIFY(BidImport::replaceDocument(kProject, staged, previous, QStringLiteral("显示的名称.pdf")));
         QStringList after = QDir(fx.file(kBidFolder)).entryList(QDir::Files);
         after.sort();
         bidFolderAfter.sort();
         QCOMPARE(after, bidFolderAfter);
         QCOMPARE(readTestFile(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("new document"));
         QCOMPARE(readTestFile(fx.file("outside.pdf")), QByteArray("outside"));
-        QVERIFY(!QFile::exists(staged.path()));
+        QCOMPARE(QDir(fx.file("Project/演示'项目")).entryList(QDir::Files), QStringList());
+        const QString db = fx.file("DB/SSTBBase.db");
+        QCOMPARE(dbRows(db, "select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ is null from tFile "
+                            "where FilePath not like '%old.pdf' order by rowid"),
+                 (QList<QStringList>{{kProject, "0", "招标侧.pdf", "4", "Project\\招标侧.pdf", "1"},
+                                     {kProject, "1", "附件.pdf", "5", "Project\\附件.pdf", "1"},
+                                     {kOther, "1", "他人.pdf", "4", "Project\\他人.pdf", "1"},
+                                     {kProject, "1", "显示的名称.pdf", "4", kStoredDocument, "1"}}));
+        QCOMPARE(dbRows(db, "select PrjName,Location from tPassReview order by rowid"),
+                 (QList<QStringList>{{kProject, ""}, {kOther, "1,2"}}));
+        QCOMPARE(dbRows(db, "select PrjName,Location from tScoringReview order by rowid"),
+                 (QList<QStringList>{{kProject, ""}, {kOther, "3"}}));
     }
 
-    // A move that cannot be made reports it; the stored document of the same name is never removed
-    // before it.
-    void putInPlaceReportsAFailedMove() {
+    // A move or a commit that fails leaves rows and files as they were: the previous document is
+    // put back under its name and nothing of the attempt stays in the project's folder.
+    void replaceDocumentThatFailsChangesNothing_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("nothing staged") << "move";
+        QTest::newRow("target is a folder") << "folder";
+        QTest::newRow("commit refused") << "commit";
+    }
+    void replaceDocumentThatFailsChangesNothing() {
+        QFETCH(QString, failure);
         ProgramFixture fx;
-        fx.writeFile(kBidFolder + "投标文件_标准.pdf", "previous standard");
-        {
-            const BidImport::StagedDocument staged(kProject); // never filled: nothing to move
-            QVERIFY(!BidImport::putInPlace(kProject, staged, kStoredDocument));
-        }
-        QCOMPARE(readTestFile(fx.file(kBidFolder + "投标文件_标准.pdf")), QByteArray("previous standard"));
-
-        QVERIFY(QFile::remove(fx.file(kBidFolder + "投标文件_标准.pdf")));
-        QVERIFY(QDir().mkpath(fx.file(kBidFolder + "投标文件_标准.pdf/inner")));
+        addRows();
+        const QString db = fx.file("DB/SSTBBase.db");
+        const QString everyRow = QStringLiteral(
+            "select 'f',PrjName,FileName,FilePath from tFile union all select 'p',PrjName,Location,'' from "
+            "tPassReview union all select 's',PrjName,Location,'' from tScoringReview");
+        const QList<QStringList> rowsBefore = dbRows(db, everyRow);
+        const QString previous = QStringLiteral("Project\\演示'项目\\TBFile\\File\\旧.pdf");
+        fx.writeFile(kBidFolder + "旧.pdf", "previous");
+        if (failure == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(fx.file(kBidFolder + "投标文件_标准.pdf/inner")));
         {
             const BidImport::StagedDocument staged(kProject);
-            fx.writeFile("source.pdf", "new document");
-            QVERIFY(staged.copyFrom(fx.file("source.pdf")));
-            QVERIFY(!BidImport::putInPlace(kProject, staged, std::nullopt));
+            if (failure != QLatin1String("move")) {
+                fx.writeFile("source.pdf", "new document");
+                QVERIFY(staged.copyFrom(fx.file("source.pdf")));
+            }
+            std::unique_ptr<SQLite::Database> reader;
+            std::unique_ptr<SQLite::Statement> reading;
+            if (failure == QLatin1String("commit")) {
+                // Another connection keeps reading: the statements run, the commit cannot.
+                DM->baseDb()->setBusyTimeout(200);
+                reader = std::make_unique<SQLite::Database>(QFile::encodeName(db).toStdString());
+                reading = std::make_unique<SQLite::Statement>(*reader, "select * from tFile");
+                QVERIFY(reading->executeStep());
+            }
+            QVERIFY(!BidImport::replaceDocument(kProject, staged, previous, QStringLiteral("新.pdf")));
         }
-        QVERIFY(!QFile::exists(fx.file(kStaged)));
+        QCOMPARE(dbRows(db, everyRow), rowsBefore);
+        QCOMPARE(readTestFile(fx.file(kBidFolder + "旧.pdf")), QByteArray("previous"));
+        QCOMPARE(QDir(fx.file(kBidFolder)).entryList(QDir::Files), QStringList{"旧.pdf"});
+        QCOMPARE(QDir(fx.file("Project/演示'项目")).entryList(QDir::Files), QStringList());
     }
 
-    // One bid-side document row remains, every link of the project is emptied; other projects and
-    // the tender's rows stay as they were.
-    void recordImportReplacesTheRowAndEmptiesTheProjectsLinks() {
-        ProgramFixture fx;
+private:
+    static void addRows() {
         addFileRow(kProject, 1, 4, "旧.pdf", "Project\\旧.pdf");
         addFileRow(kProject, 1, 4, "更旧.pdf", "Project\\更旧.pdf");
         addFileRow(kProject, 0, 4, "招标侧.pdf", "Project\\招标侧.pdf");
@@ -154,18 +196,6 @@ private Q_SLOTS:
                 "insert into tScoringReview(PrjName,pfType,pfElement,Location) values (?,'c','d','3')",
                 {project}));
         }
-        BidImport::recordImport(kProject, QStringLiteral("显示的名称.pdf"));
-        const QString db = fx.file("DB/SSTBBase.db");
-        QCOMPARE(dbRows(db, "select PrjName,FileZTType,FileName,FileType,FilePath,FileBZ is null from tFile "
-                            "order by rowid"),
-                 (QList<QStringList>{{kProject, "0", "招标侧.pdf", "4", "Project\\招标侧.pdf", "1"},
-                                     {kProject, "1", "附件.pdf", "5", "Project\\附件.pdf", "1"},
-                                     {kOther, "1", "他人.pdf", "4", "Project\\他人.pdf", "1"},
-                                     {kProject, "1", "显示的名称.pdf", "4", kStoredDocument, "1"}}));
-        QCOMPARE(dbRows(db, "select PrjName,Location from tPassReview order by rowid"),
-                 (QList<QStringList>{{kProject, ""}, {kOther, "1,2"}}));
-        QCOMPARE(dbRows(db, "select PrjName,Location from tScoringReview order by rowid"),
-                 (QList<QStringList>{{kProject, ""}, {kOther, "3"}}));
     }
 };
 

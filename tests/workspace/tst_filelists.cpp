@@ -293,7 +293,9 @@ private Q_SLOTS:
     void deleteFindsTheFileAndOnlyItsRow() {
         const QString name = QStringLiteral("报价:附件.pdf");
         addRow(kProject, 1, 5, kTB + name);
-        addRow(kProject, 1, 4, kTB + name);
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,?,4,?)"),
+                           {kProject, name, QString(kTB + QStringLiteral("投标文件_标准.pdf"))}));
         writeStored(kTB + name, "odd name");
         window->LoadTBFJList();
         select(window->cxgrdbtblvwGrid4DBTableView1, 1);
@@ -336,6 +338,34 @@ private Q_SLOTS:
             window->btn10->click();
             QCOMPARE(scriptedDialogs().shown.size(), 1);
         }
+    }
+
+    // A file that a row left still names stays: an attachment row that names the bid document's
+    // file (as an imported project's row may) goes, and the bid document stays.
+    void deleteKeepsAFileThatAnotherRowNames() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile (PrjName,FileZTType,FileName,FileType,FilePath) "
+                                          "values (?,1,'无害附件.pdf',5,?)"),
+                           {kProject, QString(kTB + QStringLiteral("投标文件_标准.pdf"))}));
+        window->LoadTBFJList();
+        select(window->cxgrdbtblvwGrid4DBTableView1, 1);
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        window->btn10->click();
+        QCOMPARE(scriptedDialogs().texts(), QStringList{"确认要删除[无害附件.pdf]文件吗？"});
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
+        QCOMPARE(readTestFile(fixture->file(kTB + QStringLiteral("投标文件_标准.pdf"))), QByteArray("bid"));
+    }
+
+    // A row that cannot be deleted keeps its file too, and the bidder is told.
+    void deleteWhoseRowFailsKeepsTheFile() {
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before delete on tFile "
+                                          "begin select raise(abort, 'refused'); end")));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        window->btn10->click();
+        QCOMPARE(scriptedDialogs().texts(),
+                 (QStringList{"确认要删除[资质.pdf]文件吗？", "文件删除失败，请稍后重试"}));
+        QCOMPARE(readTestFile(fixture->file(kTB + QStringLiteral("资质.pdf"))), QByteArray("licence"));
+        QCOMPARE(attachmentRows().size(), 1);
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), QStringList{"资质.pdf"});
     }
 
     // A row whose stored path leads out of the bid folder loses its row, never that file.

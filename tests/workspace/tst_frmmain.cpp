@@ -42,6 +42,7 @@ const QString kTenderPath = QStringLiteral("Project\\演示项目\\ZBFile\\File\
 const QString kBidPath = QStringLiteral("Project\\演示项目\\TBFile\\File\\投标文件_标准.pdf");
 const QString kOtherProject = QStringLiteral("另一项目");
 const QString kSaveFailed = QStringLiteral("开标一览表保存失败，请稍后重试");
+const QString kLeaveUnsaved = QStringLiteral("开标一览表保存失败，录入的内容将不会保存，确认要退出吗？");
 const QString kMissingSeal = QStringLiteral("检测到尚未安装电子签章，请先安装电子签章");
 const QString kRefusal = QStringLiteral(
     "检测到尚未安装电子签章，请先安装电子签章,如果已经安装电子签章，请重新启动投标文件制作工具");
@@ -465,8 +466,8 @@ private Q_SLOTS:
         QVERIFY(scriptedDialogs().shown.isEmpty());
     }
 
-    // A save that cannot be committed keeps the window open with the error shown and the typed
-    // value in its field; a lock released within the wait does not fail the save at all.
+    // A save that cannot be committed asks whether to leave without the typed values; declined (the
+    // default), the window stays open with the typed value in its field.
     void failedSaveOnExitKeepsTheWindowOpen_data() {
         QTest::addColumn<bool>("exclusive");
         QTest::addColumn<QString>("logged");
@@ -487,8 +488,9 @@ private Q_SLOTS:
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         QVERIFY(!frm->close());
         QVERIFY(frm->isVisible());
-        QCOMPARE(scriptedDialogs().texts().last(), kSaveFailed);
-        QCOMPARE(scriptedDialogs().shown.last().icon, MsgIcon::Error);
+        QCOMPARE(scriptedDialogs().texts().last(), kLeaveUnsaved);
+        QCOMPARE(scriptedDialogs().shown.last().buttons, MsgButtons::OkCancel);
+        QCOMPARE(scriptedDialogs().shown.last().defaultButton, MsgResult::Cancel);
         QCOMPARE(priceEdit(frm)->text(), QStringLiteral("2"));
         QVERIFY(fixture->todaysLog().contains(logged));
         lock.release();
@@ -513,6 +515,28 @@ private Q_SLOTS:
         scriptedDialogs().setNextAnswer(MsgResult::Ok);
         QVERIFY(frm->close());
         QCOMPARE(storedPrice(kProject), QStringLiteral("2"));
+    }
+
+    // After a failed save the bidder can still leave: confirmed, the window closes without the
+    // typed value and the bid document is saved all the same.
+    void failedSaveOnExitLetsTheBidderLeave() {
+        addProject(kProject, QStringLiteral("1"));
+        TfrmMain* frm = fixture->showWindowOnOpenedProject();
+        frm->scbtnTBWJ->click();
+        frm->scbtnKBYLB->click();
+        frm->SPApplication2->placeSeal(1, QPointF(300, 300)); // saved only by the exit
+        priceEdit(frm)->setText(QStringLiteral("2"));
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before update on tOpenBidSet "
+                                          "begin select raise(abort, 'refused'); end")));
+        scriptedDialogs().shown.clear();
+        scriptedDialogs().nestedLoop = true;
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        QVERIFY(frm->close());
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(scriptedDialogs().texts(), (QStringList{"确定要退出系统吗？", kLeaveUnsaved}));
+        QCOMPARE(storedPrice(kProject), QStringLiteral("1"));
+        QCOMPARE(PdfSeals::countSeals(bidFile()), 1);
     }
 
     // The forms of the project opened next cannot be built: a project-information node bears the name

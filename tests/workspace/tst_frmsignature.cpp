@@ -23,6 +23,8 @@ enum Row { Licence, Authorisation, References, LicenceScoring };
 const QString kAlreadyLinked = QStringLiteral("该评审项已关联到投标文件，请先取消关联后再进行关联");
 const QString kBadPages = QStringLiteral("页码输入有误，请重新输入");
 const QString kUnlinkQuestion = QStringLiteral("确定要取消关联吗？");
+const QString kLinkFailed = QStringLiteral("评审项关联失败，请稍后重试");
+const QString kUnlinkFailed = QStringLiteral("评审项取消关联失败，请稍后重试");
 
 QString shownFile(TSPApplication* viewer) {
     ISPDocument* doc = viewer->ActiveDocument();
@@ -292,6 +294,34 @@ private Q_SLOTS:
         // The grid has no double-click jump.
         Q_EMIT d->cxGrid1DBTableView1->doubleClicked(d->MemTableEhMTFile->index(0, 1));
         QCOMPARE(shownPage(), 4);
+    }
+
+    // A refused update is said to have failed; the reloaded list shows what is stored.
+    void refusedLinkOrUnlinkIsShownAsFailed_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("link") << true;
+        QTest::newRow("unlink") << false;
+    }
+    void refusedLinkOrUnlinkIsShownAsFailed() {
+        QFETCH(bool, link);
+        TfrmSignature* d = showDialog();
+        select(link ? Authorisation : References);
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before update on tScoringReview "
+                                          "begin select raise(abort, 'refused'); end")));
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse2 before update on tPassReview "
+                                          "begin select raise(abort, 'refused'); end")));
+        if (link) {
+            answerPageWindow(QStringLiteral("2,4"));
+            d->btn3->click();
+        } else {
+            scriptedDialogs().setNextAnswer(MsgResult::Ok);
+            d->btn2->click();
+        }
+        QCOMPARE(scriptedDialogs().texts(),
+                 (link ? QStringList{kLinkFailed} : QStringList{kUnlinkQuestion, kUnlinkFailed}));
+        const QStringList unchanged = {"12,32,84", "", "3,5", "40"};
+        QCOMPARE(fixture->storedLocations(), unchanged);
+        QCOMPARE(gridLocations(), unchanged);
     }
 
     // The question comes first, OK by default; the list is loaded again (selection on the first row).

@@ -142,6 +142,18 @@ private Q_SLOTS:
         }
     }
 
+    // Identifiers that cannot be stored end "生成" before the checks: no package carries the
+    // identifiers of an earlier run.
+    void unstoredMachineIdentifiersStopTheRun() {
+        completeBid();
+        QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before update on tPrjBaseInfo "
+                                          "begin select raise(abort, 'refused'); end")));
+        QCOMPARE(generate(packagePath()), (QStringList{QStringLiteral("开始检查投标文件"),
+                                                       QStringLiteral("!机器信息保存失败，请稍后重试")}));
+        QVERIFY(!QFileInfo::exists(packagePath()));
+        QCOMPARE(scriptedDialogs().fileDialogTitles.size(), 0);
+    }
+
     void refusalsBeforeTheChecks() {
         TfrmMain* frm = m_fixture->showWindow();
         appendMarker(frm);

@@ -4,6 +4,7 @@
 #include "platform/components.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/testmain.h"
 #include "tests/workspace/reviewfixture.h"
 #include "workspace/frmmain.h"
@@ -12,6 +13,8 @@
 namespace {
 enum Row { Licence, Authorisation, References, LicenceScoring };
 const QString kUnlinkQuestion = QStringLiteral("确定要取消关联吗？");
+const QString kLinkFailed = QStringLiteral("评审项关联失败，请稍后重试");
+const QString kUnlinkFailed = QStringLiteral("评审项取消关联失败，请稍后重试");
 } // namespace
 
 class TestReviewLinks : public QObject {
@@ -236,6 +239,42 @@ private Q_SLOTS:
         frm->SPApplication2->ActiveDocument()->GoToPage(1);
         frm->btn6->click();
         QCOMPARE(shownPage(), answer == int(MsgResult::Ok) ? 1 : 5);
+    }
+
+    // A link or unlink whose lookup cannot be read or whose update is refused is said to have
+    // failed; the database and the grid keep the item's pages. The item stands in both tables, so a
+    // lookup that took the refused read for "no row" would change the scoring row instead.
+    void refusedLinkOrUnlinkIsShownAsFailed_data() {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("readRefused");
+        QTest::newRow("link, lookup refused") << true << true;
+        QTest::newRow("link, update refused") << true << false;
+        QTest::newRow("unlink, lookup refused") << false << true;
+        QTest::newRow("unlink, update refused") << false << false;
+    }
+    void refusedLinkOrUnlinkIsShownAsFailed() {
+        QFETCH(bool, link);
+        QFETCH(bool, readRefused);
+        TfrmMain* frm = showSection();
+        select(Licence);
+        frm->SPApplication2->ActiveDocument()->GoToPage(7);
+        const QStringList before = {"12,32,84", "", "3,5", "40"};
+        if (!readRefused)
+            QVERIFY(DM->ExcSQL(QStringLiteral("create trigger refuse before update on tPassReview "
+                                              "begin select raise(abort, 'refused'); end")));
+        {
+            std::unique_ptr<RefusedRead> refusal;
+            if (readRefused)
+                refusal = std::make_unique<RefusedRead>(DM->baseDb(), "tPassReview", 1);
+            if (!link)
+                scriptedDialogs().setNextAnswer(MsgResult::Ok);
+            (link ? frm->btn8 : frm->btn7)->click();
+        }
+        const QString failed = link ? kLinkFailed : kUnlinkFailed;
+        QCOMPARE(scriptedDialogs().texts(),
+                 (link ? QStringList{failed} : QStringList{kUnlinkQuestion, failed}));
+        QCOMPARE(fixture->storedLocations(), before);
+        QCOMPARE(gridLocations(), before);
     }
 
     void unlinkOfUnlinkedItemAsksNothing() {
