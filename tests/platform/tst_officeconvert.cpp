@@ -112,8 +112,9 @@ private Q_SLOTS:
             toPdf(path(QStringLiteral("doc.docx")), path(QStringLiteral("out.pdf")), options);
         const qint64 took = elapsed.elapsed();
         QCOMPARE(int(result.outcome), int(Outcome::TimedOut));
-        // Ended at the time-out, long before the converter's own minute; a loaded machine may be slow.
-        QVERIFY2(took >= options.timeoutMs && took < options.timeoutMs + 30000,
+        // Ended at the time-out (a coarse timer may fire up to 5 % early), long before the converter's
+        // own minute; a loaded machine may be slow.
+        QVERIFY2(took >= options.timeoutMs * 95 / 100 && took < options.timeoutMs + 30000,
                  qPrintable(QString::number(took)));
         QVERIFY(!QFile::exists(path(QStringLiteral("out.pdf"))));
         const pid_t child = pid_t(read(QStringLiteral("child.pid")).trimmed().toInt());
