@@ -49,7 +49,8 @@ private Q_SLOTS:
 
         QTimer::singleShot(0, &splash, [] {});
         QCOMPARE(splash.exec(), int(QDialog::Accepted));
-        QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
+        // the timer is coarse: it may fire up to 5 % early
+        QVERIFY2(clock.elapsed() >= 2850, qPrintable(QString::number(clock.elapsed())));
     }
 
     void splashPicturesFromTheProgramFolderReplaceTheBuiltInOnes() {
