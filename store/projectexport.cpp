@@ -51,8 +51,9 @@ int exportProjectFile(const QString& sPrjName, const QString& fileName, QString&
             sMsg = kExportFailed;
             return -1;
         }
-        if (!ZipArchive::zipFolder(projectFolder(sPrjName), fileName)) {
-            sMsg = kExportFailed;
+        QString error;
+        if (!ZipArchive::zipFolder(projectFolder(sPrjName), fileName, &error)) {
+            sMsg = kExportFailed + QStringLiteral("[") + error + QStringLiteral("]");
             return -1;
         }
     } catch (const std::exception&) {
