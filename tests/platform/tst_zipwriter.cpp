@@ -338,10 +338,11 @@ void TestZipWriter::moreThan65535Members() {
     const QString archive = out.filePath(QStringLiteral("many.bxFile"));
     QString error;
     QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error), qPrintable(error));
-    const ReadBack back = readByPython(archive);
+    auto python = std::async(std::launch::async, readByPython, archive); // beside the other readers
+    testedByTools(archive);
+    const ReadBack back = python.get();
     QCOMPARE(back.members, qsizetype(count));
     QCOMPARE(back.counted, qsizetype(count));
-    testedByTools(archive);
     const QString target = out.filePath(QStringLiteral("back"));
     QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
     QCOMPARE(filesBelow(target).size(), qsizetype(count));
@@ -381,16 +382,20 @@ void TestZipWriter::archivesPastFourGiB() {
     const QString archive = out.filePath(QStringLiteral("big.bxFile"));
     QString error;
     QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error, {level, {}}), qPrintable(error));
-    const ReadBack back = readByPython(archive);
+    // The readers read side by side: on a busy machine each gets a share of the cores.
+    auto python = std::async(std::launch::async, readByPython, archive);
+    auto stream = std::async(std::launch::async, readAsStream, archive);
+    auto versioned = std::async(std::launch::async, readVersions, archive);
+    testedByTools(archive);
+    const ReadBack back = python.get();
     QCOMPARE(back.members, qsizetype(3));
     QCOMPARE(back.counted, qsizetype(3));
     QCOMPARE(back.bytes, size + 300 * 1024 + 4);
-    testedByTools(archive);
-    const Streamed streamed = readAsStream(archive);
+    const Streamed streamed = stream.get();
     QCOMPARE(streamed.names, (QStringList{QStringLiteral("a/big.bin"), QStringLiteral("b/after.txt"),
                                           QStringLiteral("c.txt")}));
     QCOMPARE(streamed.bytes, size + 300 * 1024 + 4);
-    const QList<Versions> versions = readVersions(archive);
+    const QList<Versions> versions = versioned.get();
     QCOMPARE(versions.size(), 3);
     for (const Versions& member : versions) {
         QCOMPARE(member.needed, member.zip64 ? 45 : 20);
