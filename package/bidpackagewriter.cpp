@@ -125,6 +125,9 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
         if (!EncryptBidFile(ssgPath, sskPath, sigInfoPath, sMsg, owner))
             return -1;
         zipBidPackage(packagePath, sskPath, sigInfoPath);
+    } catch (const AppError& e) { // the cause in the writer's own words
+        sMsg = kPackageFailed + QStringLiteral("[") + e.message() + QStringLiteral("]");
+        return -1;
     } catch (const std::exception&) {
         sMsg = kPackageFailed;
         return -1;

@@ -18,7 +18,7 @@ constexpr quint16 kVersion = 20; // deflate
 constexpr quint16 kVersionZip64 = 45;
 constexpr quint32 kMax32 = 0xFFFFFFFFu; // in a 32-bit field: the value is in the zip64 records
 constexpr quint16 kMax16 = 0xFFFF;
-constexpr quint16 kMadeBy = (3 << 8) | 20; // Unix, 2.0
+constexpr quint16 kMadeBy = (3 << 8) | kVersionZip64; // Unix, 4.5: the writer's zip64 records
 constexpr quint16 kEncrypted = 0x0001;
 constexpr quint16 kFlags = 0x0008 | 0x0800; // sizes after the data, UTF-8 name
 constexpr quint16 kDeflate = 8;
@@ -45,15 +45,6 @@ void le64(QByteArray& out, quint64 v) {
 // A 32-bit field, or the mark that sends readers to the zip64 records.
 quint32 field32(qint64 v, bool inZip64) {
     return inZip64 ? kMax32 : quint32(v);
-}
-
-// The most a member of this size can take in the archive: every chunk's worst case (zlib's bound for
-// its default settings, the flush marker) and the encryption header.
-qint64 compressedBound(qint64 size, bool encrypted) {
-    const qint64 chunk = ParallelDeflate::kChunkBytes;
-    const qint64 chunks = size / chunk + 1;
-    const qint64 perChunk = chunk + (chunk >> 12) + (chunk >> 14) + 32;
-    return chunks * perChunk + (encrypted ? kHeaderBytes : 0);
 }
 
 // The DOS date and time hold 1980 to 2107 (in two-second steps): times outside are stored as the
@@ -139,6 +130,15 @@ private:
 
 } // namespace
 
+// Every chunk's worst case (zlib's bound for its default settings, the flush marker) and the
+// encryption header.
+qint64 DeflateZipWriter::compressedBound(qint64 size, bool encrypted) {
+    const qint64 chunk = ParallelDeflate::kChunkBytes;
+    const qint64 chunks = size / chunk + 1;
+    const qint64 perChunk = chunk + (chunk >> 12) + (chunk >> 14) + 32;
+    return chunks * perChunk + (encrypted ? kHeaderBytes : 0);
+}
+
 DeflateZipWriter::DeflateZipWriter(QByteArray passphrase, int compressionLevel, int threads)
     : m_passphrase(std::move(passphrase)), m_level(compressionLevel), m_threads(threads) {}
 
@@ -208,9 +208,14 @@ struct SourceFacts {
 // Opens a source for reading: only a regular file, and without blocking (opening a named pipe
 // would wait for a writer).
 std::shared_ptr<QIODevice> openRegular(const QString& path, SourceFacts& facts) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        facts.error = QStringLiteral("无法读取文件：") + path;
+        struct stat link {};
+        const bool brokenLink = ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+        facts.error =
+            (brokenLink ? QStringLiteral("不是普通文件，无法压缩：") : QStringLiteral("无法读取文件：")) +
+            path;
         return {};
     }
     struct stat st {};
@@ -250,14 +255,17 @@ public:
         entry.mtime = quint32(qBound<qint64>(0, facts.modified.toSecsSinceEpoch(), kMax32));
         entry.size = facts.size;
         entry.offset = m_zip.m_written;
-        entry.zip64 = facts.size >= kMax32 || compressedBound(facts.size, encrypted) >= kMax32;
+        entry.zip64 = facts.size >= kMax32 || m_zip.m_bound(facts.size, encrypted) >= kMax32;
+        // The central record of a member past 4 GiB carries its offset in a zip64 field: the local
+        // header asks for the same version.
+        const bool needsZip64 = entry.zip64 || entry.offset >= kMax32;
 
         QByteArray extra = extraFields(entry.mtime);
         if (entry.zip64) // both sizes; the compressed one follows the data
             extra = zip64Field({facts.size, 0}) + extra;
         QByteArray header;
         le32(header, 0x04034b50);
-        le16(header, entry.zip64 ? kVersionZip64 : kVersion);
+        le16(header, needsZip64 ? kVersionZip64 : kVersion);
         le16(header, entry.flags);
         le16(header, kDeflate);
         le16(header, entry.dosTime);
@@ -295,6 +303,9 @@ public:
             return m_zip.fail(QStringLiteral("文件在压缩时被修改：") + m_files[index].source);
         entry.crc = crc;
         entry.compressedSize = outputBytes + (m_zip.m_passphrase.isEmpty() ? 0 : kHeaderBytes);
+        // Sizes that outgrew the 32-bit fields chosen before the data would be cut: refused.
+        if (!entry.zip64 && (entry.compressedSize >= kMax32 || entry.size >= kMax32))
+            return m_zip.fail(QStringLiteral("文件压缩后过大，无法记录其大小：") + m_files[index].source);
         QByteArray descriptor;
         le32(descriptor, 0x08074b50);
         le32(descriptor, entry.crc);

@@ -34,6 +34,14 @@ public:
     // Writes the central directory; the file stays open.
     bool close();
 
+    // The most a member of the given size can take in the archive: it decides between 32-bit and
+    // zip64 size fields before the data is known. A member whose sizes outgrow the fields so
+    // chosen is refused, never written with cut sizes. The default holds for any content; tests
+    // put in one that does not.
+    using SizeBound = qint64 (*)(qint64 size, bool encrypted);
+    static qint64 compressedBound(qint64 size, bool encrypted);
+    void setCompressedBound(SizeBound bound) { m_bound = bound; }
+
     QString errorString() const { return m_error; }
 
 private:
@@ -61,6 +69,7 @@ private:
     QByteArray m_passphrase;
     int m_level;
     int m_threads;
+    SizeBound m_bound = &DeflateZipWriter::compressedBound;
     QFile m_out;
     QByteArray m_pending; // output waiting for one large write
     qint64 m_written = 0; // bytes of the archive so far, pending ones included

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@ struct Chunk {
     QByteArray output;
     quint32 crc = 0;
     bool ok = false;
+    bool outOfMemory = false; // why it is not ok, when that is the reason
     bool done = false;
 
     qsizetype size() const { return input.size() - dictionary; }
@@ -101,7 +103,7 @@ public:
         auto* data = reinterpret_cast<Bytef*>(chunk.input.data());
         const uInt size = uInt(chunk.size());
         const Kind kind = choose(data, chunk.dictionary, size);
-        z_stream* z = stream(kind);
+        z_stream* z = stream(kind, &chunk.outOfMemory);
         if (!z)
             return;
         // Stored and Huffman-coded blocks refer to nothing before them.
@@ -139,14 +141,16 @@ private:
         return entropy >= kStoredEntropy ? Stored : entropy >= kHuffmanEntropy ? Huffman : Full;
     }
 
-    z_stream* stream(Kind kind) {
+    z_stream* stream(Kind kind, bool* outOfMemory) {
         auto& [z, ready] = m_streams[kind];
         if (ready)
             return deflateReset(&z) == Z_OK ? &z : nullptr;
         const int level = kind == Stored ? 0 : m_level;
         const int strategy = kind == Huffman ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
         z = z_stream{};
-        ready = deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) == Z_OK;
+        const int made = deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
+        ready = made == Z_OK;
+        *outOfMemory = made == Z_MEM_ERROR;
         return ready ? &z : nullptr;
     }
 
@@ -251,7 +255,10 @@ private:
             }
             try {
                 compressors.compress(*chunk);
-            } catch (const std::exception&) { // no memory left: the chunk stays not ok
+            } catch (const std::bad_alloc&) {
+                chunk->ok = false;
+                chunk->outOfMemory = true;
+            } catch (const std::exception&) {
                 chunk->ok = false;
             }
             bool next = false; // the taker waits only for the chunk next in order
@@ -377,7 +384,7 @@ bool ParallelDeflate::run(qsizetype count, const Opener& open, Receiver& receive
         if (!chunk)
             break;
         if (!chunk->ok)
-            return fail(Failure::Compress, chunk->stream);
+            return fail(chunk->outOfMemory ? Failure::Memory : Failure::Compress, chunk->stream);
         if (chunk->first) {
             m_crc = quint32(crc32(0, nullptr, 0));
             m_inputBytes = 0;

@@ -418,15 +418,19 @@ QDir folderRoot(const QString& folder) {
     return QDir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
-// Every file below root, in all sub-folders, by its sorted relative path; `excluded` (the archive
-// being written) left out.
+// Every entry below root but its folders, in all sub-folders, by its sorted relative path;
+// `excluded` (the archive being written) left out. Links are not followed: a link to a folder is
+// an entry of its own (which the writer then refuses), as is a broken link.
 QStringList filesBelow(const QDir& root, const QString& excluded) {
     QStringList files;
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (QFileInfo(file).absoluteFilePath() != excluded)
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        if (info.absoluteFilePath() != excluded)
             files.append(root.relativeFilePath(file));
     }
     std::sort(files.begin(), files.end());
@@ -490,11 +494,15 @@ bool ZipWriter::close() {
 namespace {
 
 // Only regular files are archived (a link counts as what it points to): a named pipe or a device
-// would be read until some other program ends it.
+// would be read until some other program ends it. A broken link points to nothing of that kind.
 bool checkRegular(const QString& source, QString* error) {
+    const QByteArray path = QFile::encodeName(source);
     struct stat facts {};
-    if (::stat(QFile::encodeName(source).constData(), &facts) != 0) {
-        setError(error, QStringLiteral("无法读取文件：") + source);
+    if (::stat(path.constData(), &facts) != 0) {
+        const bool brokenLink = ::lstat(path.constData(), &facts) == 0 && S_ISLNK(facts.st_mode);
+        setError(error, (brokenLink ? QStringLiteral("不是普通文件，无法压缩：")
+                                    : QStringLiteral("无法读取文件：")) +
+                            source);
         return false;
     }
     if (!S_ISREG(facts.st_mode)) {
@@ -521,7 +529,9 @@ bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members
         if (writer.open(fd) && writer.addFiles(files) && writer.close())
             return true;
         setError(error, writer.errorString());
-    } catch (const std::exception& e) { // no memory left, for one
+    } catch (const std::bad_alloc&) {
+        setError(error, QStringLiteral("内存不足，无法压缩文件"));
+    } catch (const std::exception& e) {
         setError(error, QStringLiteral("无法写入压缩文件：") + QString::fromLocal8Bit(e.what()));
     }
     return false;

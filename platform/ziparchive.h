@@ -106,8 +106,8 @@ bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members
 // Zips the folder's contents into archivePath. The archive is written into a new file beside the
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
 // under the chosen name. The members are written by zipMembers; an entry below the folder that is
-// neither a folder nor a regular file (a named pipe, a device, a link to one, a broken link) fails
-// the export with its name.
+// neither a folder nor a regular file (a named pipe, a device, a link to one, a link to a folder, a
+// broken link) fails the export with its name; links are not followed into folders.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 

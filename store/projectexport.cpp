@@ -55,8 +55,9 @@ int exportProjectFile(const QString& sPrjName, const QString& fileName, QString&
             return -1;
         }
         FileBeside::removeLeftovers(QFileInfo(fileName).absolutePath()); // what a killed export left
-        if (!ZipArchive::zipFolder(projectFolder(sPrjName), fileName)) {
-            sMsg = kExportFailed;
+        QString error;
+        if (!ZipArchive::zipFolder(projectFolder(sPrjName), fileName, &error)) {
+            sMsg = kExportFailed + QStringLiteral("[") + error + QStringLiteral("]");
             return -1;
         }
     } catch (const std::exception&) {

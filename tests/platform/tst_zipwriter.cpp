@@ -157,6 +157,70 @@ void testedByTools(const QString& archive) {
     }
 }
 
+// bsdtar reads the archive from a pipe, as a stream: it cannot seek to the central directory and
+// goes by the local headers and data descriptors alone (a zip64 member needs the zip64 extra field
+// in its local header and 8-byte sizes in its descriptor, or the next member is lost or damaged).
+// It checks every member's CRC; the members' names and the bytes of all their contents come back.
+struct Streamed {
+    QStringList names;
+    qint64 bytes = -1;
+};
+
+Streamed readAsStream(const QString& archive) {
+    if (QStandardPaths::findExecutable(QStringLiteral("bsdtar")).isEmpty()) {
+        qWarning("bsdtar is missing (libarchive-tools, installed by scripts/setup.sh)");
+        return {};
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("set -o pipefail; cat \"$1\" | bsdtar -xvOf - | wc -c"),
+                 QStringLiteral("bash"), archive});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+        qWarning("%s", shell.readAllStandardError().right(2000).constData());
+        return {};
+    }
+    Streamed back;
+    for (const QString& line : QString::fromUtf8(shell.readAllStandardError()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("x ")))
+            back.names.append(line.mid(2));
+    back.bytes = shell.readAllStandardOutput().trimmed().toLongLong();
+    return back;
+}
+
+// Per member: the version that made it and the version needed to extract it, as its central record
+// says, the version needed as its local header says, and whether any of its sizes or its offset
+// needs zip64 records.
+struct Versions {
+    int madeBy = -1;
+    int needed = -1;
+    int neededLocally = -1;
+    bool zip64 = false;
+};
+
+QList<Versions> readVersions(const QString& archive) {
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import struct,sys,zipfile\n"
+                                 "f=open(sys.argv[1],'rb')\n"
+                                 "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                 "  f.seek(i.header_offset)\n"
+                                 "  local=struct.unpack('<H',f.read(6)[4:6])[0]\n"
+                                 "  big=max(i.file_size,i.compress_size,i.header_offset)>=0xFFFFFFFF\n"
+                                 "  print(i.create_version,i.extract_version,local,int(big))"),
+                  archive});
+    if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return {};
+    }
+    QList<Versions> members;
+    for (const QByteArray& line : python.readAllStandardOutput().trimmed().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        members.append({f.value(0).toInt(), f.value(1).toInt(), f.value(2).toInt(), f.value(3) == "1"});
+    }
+    return members;
+}
+
 // A device that yields chunks of text and then fails, noting that it did.
 class FailingDevice : public QIODevice {
 public:
@@ -192,6 +256,7 @@ private Q_SLOTS:
     void moreThan65535Members();
     void archivesPastFourGiB_data();
     void archivesPastFourGiB();
+    void memberOutgrowingItsSizeFieldsIsRefused();
     void onlyRegularFilesAreArchived_data();
     void onlyRegularFilesAreArchived();
     void datesAreClampedToTheFormatsRange_data();
@@ -224,7 +289,7 @@ void TestZipWriter::archiveBytesArePinned() {
     QString error;
     QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error), qPrintable(error));
     QCOMPARE(QFileInfo(archive).size(), qint64(39269));
-    QCOMPARE(sha256(archive), QByteArray("35b8554c9aa4ec3e3207cb245fd10a36ad3954305b3a6abe716f7cccb26ec435"));
+    QCOMPARE(sha256(archive), QByteArray("9303f44cd159301d75c22478ebfa51c77c12a03ca07a68fe82905b577dafbd36"));
 
     // With the password, everything but the encrypted data (it starts with random bytes).
     const QString package = out.filePath(QStringLiteral("p.bFile"));
@@ -238,14 +303,21 @@ void TestZipWriter::archiveBytesArePinned() {
                  qPrintable(error));
     }
     QCOMPARE(QCryptographicHash::hash(withoutMemberData(package), QCryptographicHash::Sha256).toHex(),
-             QByteArray("9bba80c61d6b8cf95c79375ff4406e7b65d3a2eb706ba51600d49abdc8fb507a"));
+             QByteArray("14abd7cf1e63872ddb4dc4be795d3d07d73559f102f4e3ba207f7b08fa59b097"));
 }
 
 void TestZipWriter::moreThan65535Members_data() {
     QTest::addColumn<int>("count");
+#ifdef VELMORANT_ASAN
+    // Memory errors show with a few thousand members as with seventy thousand, and each count past
+    // the 16-bit field would take the instrumented writer and reader minutes on a busy machine; the
+    // normal build checks the counts around the field's limit.
+    QTest::newRow("3 000") << 3000;
+#else
     QTest::newRow("65 535: the count fits its field") << 65535;
     QTest::newRow("65 536") << 65536;
     QTest::newRow("70 000") << 70000;
+#endif
 }
 
 // Empty and tiny files, more of them than the end record's 16-bit count holds: the zip64 end record
@@ -266,10 +338,11 @@ void TestZipWriter::moreThan65535Members() {
     const QString archive = out.filePath(QStringLiteral("many.bxFile"));
     QString error;
     QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error), qPrintable(error));
-    const ReadBack back = readByPython(archive);
+    auto python = std::async(std::launch::async, readByPython, archive); // beside the other readers
+    testedByTools(archive);
+    const ReadBack back = python.get();
     QCOMPARE(back.members, qsizetype(count));
     QCOMPARE(back.counted, qsizetype(count));
-    testedByTools(archive);
     const QString target = out.filePath(QStringLiteral("back"));
     QVERIFY2(ZipArchive::extract(archive, target, &error), qPrintable(error));
     QCOMPARE(filesBelow(target).size(), qsizetype(count));
@@ -285,10 +358,16 @@ void TestZipWriter::archivesPastFourGiB_data() {
         << 0 << qint64(0xF0000000LL - 65536 - 300 * 1024 - 4);
     QTest::newRow("member past 4 GiB, deflated") << 6 << qint64(0x100000000LL + 1048576);
     QTest::newRow("member and archive past 4 GiB") << 0 << qint64(0x100000000LL + 1048576);
+    // Its content fits 32 bits, its stored blocks do not: only the worst case reckoned before the
+    // data sends its sizes into zip64 fields.
+    QTest::newRow("member below 4 GiB that takes more in stored blocks")
+        << 0 << qint64(0x100000000LL - 100000);
 }
 
 // Sizes and offsets past the classic 32-bit fields go into zip64 extra fields and the zip64 end
-// record; every reader takes every member back whole.
+// record; every reader takes every member back whole, also one that reads the archive as a stream.
+// A member with zip64 records says so by the version needed to extract it, in its local header as
+// in its central record, and the writer's version covers it.
 void TestZipWriter::archivesPastFourGiB() {
 #ifdef VELMORANT_ASAN
     QSKIP("Gigabytes through the instrumented writer take too long under the address sanitizer; the "
@@ -303,29 +382,72 @@ void TestZipWriter::archivesPastFourGiB() {
     const QString archive = out.filePath(QStringLiteral("big.bxFile"));
     QString error;
     QVERIFY2(ZipArchive::zipFolder(src.path(), archive, &error, {level, {}}), qPrintable(error));
-    const ReadBack back = readByPython(archive);
+    // The readers read side by side: on a busy machine each gets a share of the cores.
+    auto python = std::async(std::launch::async, readByPython, archive);
+    auto stream = std::async(std::launch::async, readAsStream, archive);
+    auto versioned = std::async(std::launch::async, readVersions, archive);
+    testedByTools(archive);
+    const ReadBack back = python.get();
     QCOMPARE(back.members, qsizetype(3));
     QCOMPARE(back.counted, qsizetype(3));
     QCOMPARE(back.bytes, size + 300 * 1024 + 4);
-    testedByTools(archive);
+    const Streamed streamed = stream.get();
+    QCOMPARE(streamed.names, (QStringList{QStringLiteral("a/big.bin"), QStringLiteral("b/after.txt"),
+                                          QStringLiteral("c.txt")}));
+    QCOMPARE(streamed.bytes, size + 300 * 1024 + 4);
+    const QList<Versions> versions = versioned.get();
+    QCOMPARE(versions.size(), 3);
+    for (const Versions& member : versions) {
+        QCOMPARE(member.needed, member.zip64 ? 45 : 20);
+        QCOMPARE(member.neededLocally, member.needed);
+        QCOMPARE(member.madeBy, 45);
+    }
+}
+
+// Should a member take more than the worst case the writer reckoned with when it chose 32-bit size
+// fields, it is refused with its name, not written with cut sizes.
+void TestZipWriter::memberOutgrowingItsSizeFieldsIsRefused() {
+#ifdef VELMORANT_ASAN
+    QSKIP("Gigabytes through the instrumented writer take too long under the address sanitizer; the "
+          "normal build runs this test");
+#endif
+    QTemporaryDir src, out;
+    const QString source = src.filePath(QStringLiteral("big.bin"));
+    makeSparseZeros(source, 0x100000000LL - 100000);
+    QFile file(out.filePath(QStringLiteral("z.zip")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    DeflateZipWriter writer({}, 0);
+    writer.setCompressedBound([](qint64 size, bool) { return size; }); // stored blocks add more
+    QVERIFY(writer.open(file.handle()));
+    QVERIFY(!writer.addFile(source, QStringLiteral("big.bin")));
+    QCOMPARE(writer.errorString(), QStringLiteral("文件压缩后过大，无法记录其大小：") + source);
 }
 
 void TestZipWriter::onlyRegularFilesAreArchived_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("named pipe") << QStringLiteral("fifo");
     QTest::newRow("link to a device") << QStringLiteral("device link");
+    QTest::newRow("link to a folder") << QStringLiteral("folder link");
+    QTest::newRow("broken link") << QStringLiteral("broken link");
     QTest::newRow("named pipe in the bid package") << QStringLiteral("package fifo");
 }
 
 // A named pipe would be read until some writer closes it, a device until its end: neither is
-// archived. The export fails at once with the entry's name and the old archive stays.
+// archived. A link to a folder is not followed, nor left out as if it were not there; a broken link
+// points to nothing to archive. The export fails at once with the entry's name and the old archive
+// stays.
 void TestZipWriter::onlyRegularFilesAreArchived() {
     QFETCH(QString, kind);
     QTemporaryDir src, out;
     writeTestFile(src.filePath(QStringLiteral("File/a.pdf")), ledgerText(200 * 1024));
     const QString special = src.filePath(QStringLiteral("File/特殊"));
+    writeTestFile(src.filePath(QStringLiteral("Other/b.pdf")), QByteArray("b"));
     if (kind == QStringLiteral("device link"))
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), special));
+    else if (kind == QStringLiteral("folder link"))
+        QVERIFY(QFile::link(src.filePath(QStringLiteral("Other")), special));
+    else if (kind == QStringLiteral("broken link"))
+        QVERIFY(QFile::link(src.filePath(QStringLiteral("gone")), special));
     else
         QCOMPARE(mkfifo(QFile::encodeName(special).constData(), 0600), 0);
     const QString archive = out.filePath(QStringLiteral("old.bxFile"));
@@ -356,8 +478,16 @@ void TestZipWriter::onlyRegularFilesAreArchived() {
     const auto [ok, error] = zipped.get();
     QVERIFY2(finished, "the writer waited on the special file");
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QStringLiteral("特殊")), qPrintable(error));
+    QCOMPARE(error, QStringLiteral("不是普通文件，无法压缩：") + special);
     QCOMPARE(readTestFile(archive), QByteArray("previous export"));
+
+    // The writer itself, handed the entry, refuses it in the same words.
+    QFile direct(out.filePath(QStringLiteral("direct.zip")));
+    QVERIFY(direct.open(QIODevice::WriteOnly));
+    DeflateZipWriter writer({}, 6);
+    QVERIFY(writer.open(direct.handle()));
+    QVERIFY(!writer.addFile(special, QStringLiteral("b")));
+    QCOMPARE(writer.errorString(), QStringLiteral("不是普通文件，无法压缩：") + special);
 }
 
 void TestZipWriter::datesAreClampedToTheFormatsRange_data() {

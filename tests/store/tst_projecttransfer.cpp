@@ -369,27 +369,36 @@ void TestProjectTransfer::unreadableTableFailsTheExport() {
 }
 
 // The rows are staged, but the project's copy of them or the project file cannot be written.
+// The zip writer's own words follow.
 void TestProjectTransfer::exportFileFailures_data() {
-    QTest::addColumn<bool>("copyFails");
-    QTest::newRow("copy of the staging database") << true;
-    QTest::newRow("project file") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("copy of the staging database") << QStringLiteral("copy");
+    QTest::newRow("project file") << QStringLiteral("file");
+    QTest::newRow("link to a folder in the project") << QStringLiteral("link");
 }
 
 void TestProjectTransfer::exportFileFailures() {
-    QFETCH(bool, copyFails);
+    QFETCH(QString, fault);
     ProgramFixture fx;
     makeProject(fx, QStringLiteral("写不出"), m_package);
     QTemporaryDir out;
     QString file = out.filePath(QStringLiteral("写不出.bxFile"));
-    if (copyFails) {
+    QString cause;
+    if (fault == QStringLiteral("copy")) {
         fx.writeFile(QStringLiteral("Project/写不出/TBFile/Data/STZBPack.db/占位"), "a folder, not a file");
-    } else {
+    } else if (fault == QStringLiteral("file")) {
         QFile blocker(out.filePath(QStringLiteral("文件")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         file = out.filePath(QStringLiteral("文件/写不出.bxFile"));
+        cause = QStringLiteral("[无法创建压缩文件：") + file + QStringLiteral("]");
+    } else {
+        const QString link = fx.file(QStringLiteral("Project/写不出/TBFile/File/附件"));
+        QVERIFY(QFile::link(fx.file(QStringLiteral("Project/写不出/TBFile/Data")), link));
+        cause = QStringLiteral("[不是普通文件，无法压缩：") + link + QStringLiteral("]");
     }
     exportThroughList(QStringLiteral("写不出"), file);
-    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目失败[导出文件失败]")});
+    QCOMPARE(scriptedDialogs().texts(),
+             QStringList{QStringLiteral("导出投标项目失败[导出文件失败") + cause + QStringLiteral("]")});
     QVERIFY(!QFileInfo::exists(file));
 }
 

@@ -435,6 +435,21 @@ private Q_SLOTS:
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(',')));
     }
 
+    // The archive of the bid cannot be written (a link to a folder in the bid folder): the zip
+    // writer's own words follow the failure line.
+    void archiveFailureShowsTheWritersWords() {
+        completeBid();
+        const QString project = QStringLiteral("Project/") + kProject;
+        const QString link = m_fixture->file(project + QStringLiteral("/TBFile/File/资料"));
+        QVERIFY(QFile::link(m_fixture->file(project + QStringLiteral("/TBFile/Data")), link));
+        QCOMPARE(generate(packagePath(), true),
+                 (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
+                              QStringLiteral("!生成投标文件失败"),
+                              QStringLiteral("!生成投标文件失败[不是普通文件，无法压缩：") + link +
+                                  QStringLiteral("]")}));
+        QVERIFY(!QFileInfo::exists(packagePath()));
+    }
+
     void writerStagesOnlyThisProject_data() {
         QTest::addColumn<bool>("projectRow");
         QTest::addColumn<QString>("sMsg");
