@@ -1,9 +1,9 @@
 #include "signing/encryptbidfile.h"
 
-#include "platform/apperror.h"
-#include "platform/jsontext.h"
-#include "platform/programfolder.h"
-#include "platform/ziparchive.h"
+#include "adapters/apperror.h"
+#include "adapters/jsontext.h"
+#include "adapters/programfolder.h"
+#include "adapters/ziparchive.h"
 #include "signing/agentclient.h"
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"

@@ -1,6 +1,6 @@
 #include "store/projectexport.h"
 
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/stagingdatabase.h"

@@ -1,7 +1,5 @@
 #include "tests/support/testmain.h"
 
-#include <cstdlib>
-
 ScriptedDialogs& scriptedDialogs() {
     static ScriptedDialogs* dialogs = [] {
         auto owned = std::make_unique<ScriptedDialogs>();
@@ -10,9 +8,4 @@ ScriptedDialogs& scriptedDialogs() {
         return raw;
     }();
     return *dialogs;
-}
-
-void prepareTestProcess() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("LC_ALL", "C.UTF-8", 0);
 }

@@ -1,4 +1,4 @@
-#include "platform/filebeside.h"
+#include "adapters/filebeside.h"
 
 #include <QFile>
 #include <QFileInfo>

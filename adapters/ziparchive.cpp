@@ -1,8 +1,8 @@
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 
-#include "platform/deflatezipwriter.h"
-#include "platform/filebeside.h"
-#include "platform/textcodec.h"
+#include "adapters/deflatezipwriter.h"
+#include "adapters/filebeside.h"
+#include "adapters/textcodec.h"
 
 #include <QDateTime>
 #include <QDir>
