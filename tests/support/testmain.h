@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tests/support/scripteddialogs.h"
 #include "tests/support/testprocess.h"
 
 #include "platform/application.h"
-#include "platform/dialogs.h"
 
 #include <QTest>
 
