@@ -1,9 +1,9 @@
 #include "app/frmstart.h"
 #include "platform/designfont.h"
 
+#include "adapters/programfolder.h"
 #include "platform/application.h"
 #include "platform/guarded.h"
-#include "platform/programfolder.h"
 #include "store/settings.h"
 
 #include <QFileInfo>

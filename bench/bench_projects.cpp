@@ -6,9 +6,9 @@
 // Usage: bench_projects [document MB (300)] [documents (60)] [rounds (3)] [review items (2000)]
 //                       [bid-opening rows (300)]
 
+#include "adapters/programfolder.h"
 #include "package/bidpackagewriter.h"
 #include "package/packagesettings.h"
-#include "platform/programfolder.h"
 #include "store/datamodule.h"
 #include "store/projectdelete.h"
 #include "store/projectexport.h"

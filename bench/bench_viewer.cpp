@@ -4,8 +4,8 @@
 // rewriting the same file, min and median over several rounds.
 // Usage: bench_viewer [pages (1000)] [image side in pixels (340)] [rounds (5)]
 
+#include "adapters/programfolder.h"
 #include "platform/application.h"
-#include "platform/programfolder.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "tests/support/testpdf.h"

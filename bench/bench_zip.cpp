@@ -4,7 +4,7 @@
 //        bench_zip package <envelope> <siginfo> <archive> (the bid package: level 6, with password)
 // Prints the archive's size, the seconds taken and the peak resident memory.
 
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // A reply of the local signing agent, read as the encryption request reads it.
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "signing/agentclient.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // as the signing clients check it: it is followed only within the origin of the request (scheme, host
 // and port). Whatever the Location, a target that passes has that origin as the transport reads it
 // and as Qt reads it.
-#include "platform/httpclient.h"
+#include "adapters/httpclient.h"
 
 #include <QUrl>
 

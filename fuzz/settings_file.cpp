@@ -1,8 +1,8 @@
 // A settings file beside the program, in UTF-8 or GB18030, read by every reader of the program's
 // settings: labels and the agent's parameters, the signing platform, the colours, the package. The
 // bytes are read once, in memory, as the file would be: each input costs only the parsing.
+#include "adapters/inifile.h"
 #include "package/packagesettings.h"
-#include "platform/inifile.h"
 #include "signing/webinterparam.h"
 #include "store/settings.h"
 #include "ui/uicolors.h"

@@ -2,8 +2,8 @@
 // bid file name and the bid section's number and name, each typed by its text (a number, true,
 // false, null, an object or an array, else a string) and written into the login reply. Whatever the
 // values, the file that results is JSON that reads back with the four members last in "data".
-#include "platform/apperror.h"
-#include "platform/jsontext.h"
+#include "adapters/apperror.h"
+#include "adapters/jsontext.h"
 #include "signing/agentclient.h"
 
 #include <cstddef>

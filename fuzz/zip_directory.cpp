@@ -1,7 +1,7 @@
 // The central directory of a zip archive from outside (a tender package or a project file), read on
 // its own before anything is unpacked: end records, zip64 records and entries in any state. Each
 // entry handed over lies within the file, and reading ends.
-#include "platform/zipdirectory.h"
+#include "adapters/zipdirectory.h"
 
 #include <QDir>
 #include <QFile>

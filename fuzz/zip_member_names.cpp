@@ -1,8 +1,8 @@
 // Member names of a zip archive from outside (an exported project): raw name bytes with or without
 // the UTF-8 flag, decoded and checked as the archive reader does, then a whole archive of such
 // members extracted. Nothing may land outside the target folder, and no link may be made.
-#include "platform/textcodec.h"
-#include "platform/ziparchive.h"
+#include "adapters/textcodec.h"
+#include "adapters/ziparchive.h"
 #include "tests/support/rawzip.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "package/completenesschecks.h"
 
-#include "platform/existingfile.h"
-#include "platform/programfolder.h"
-#include "platform/texttrim.h"
+#include "adapters/existingfile.h"
+#include "adapters/programfolder.h"
+#include "adapters/texttrim.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/storedfiles.h"

@@ -1,7 +1,7 @@
 #include "package/machineinfo.h"
 
+#include "adapters/machineid.h"
 #include "package/packagesettings.h"
-#include "platform/machineid.h"
 #include "store/datamodule.h"
 
 #include <QRandomGenerator>

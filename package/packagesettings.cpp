@@ -1,6 +1,6 @@
 #include "package/packagesettings.h"
 
-#include "platform/inifile.h"
+#include "adapters/inifile.h"
 #include "store/settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/application.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/dialogs.h"
 
 #include <atomic>

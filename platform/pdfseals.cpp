@@ -1,6 +1,6 @@
 #include "platform/pdfseals.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/sealengine.h"
 
-#include "platform/apperror.h"
-#include "platform/programfolder.h"
+#include "adapters/apperror.h"
+#include "adapters/programfolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "platform/spaddin.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 

@@ -1,6 +1,6 @@
 #include "platform/spapplication.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/guarded.h"
 #include "platform/sealengine.h"
 #include "platform/sealpdfview.h"

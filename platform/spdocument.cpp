@@ -1,6 +1,6 @@
 #include "platform/spdocument.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/spapplication.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "signing/agentclient.h"
 
-#include "platform/apperror.h"
-#include "platform/httpclient.h"
-#include "platform/jsontext.h"
+#include "adapters/apperror.h"
+#include "adapters/httpclient.h"
+#include "adapters/jsontext.h"
 #include "signing/signinglog.h"
 #include "signing/webinterparam.h"
 

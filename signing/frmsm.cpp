@@ -1,7 +1,7 @@
 #include "signing/frmsm.h"
 
+#include "adapters/qrencoder.h"
 #include "platform/guarded.h"
-#include "platform/qrencoder.h"
 #include "platform/tcolor.h"
 #include "signing/platformclient.h"
 

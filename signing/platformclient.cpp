@@ -1,7 +1,7 @@
 #include "signing/platformclient.h"
 
-#include "platform/apperror.h"
-#include "platform/httpclient.h"
+#include "adapters/apperror.h"
+#include "adapters/httpclient.h"
 #include "signing/signinglog.h"
 #include "signing/webinterparam.h"
 

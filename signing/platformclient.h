@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/jsontext.h"
+#include "adapters/jsontext.h"
 
 #include <QByteArray>
 #include <QString>

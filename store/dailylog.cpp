@@ -1,8 +1,8 @@
 #include "store/dailylog.h"
 
-#include "platform/apperror.h"
-#include "platform/debugoutput.h"
-#include "platform/programfolder.h"
+#include "adapters/apperror.h"
+#include "adapters/debugoutput.h"
+#include "adapters/programfolder.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "store/datamodule.h"
 
+#include "adapters/programfolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
-#include "platform/programfolder.h"
 #include "store/dailylog.h"
 #include "store/datareaderror.h"
 #include "store/dbtransaction.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "store/frmsoftset.h"
 
+#include "adapters/programfolder.h"
 #include "platform/components.h"
 #include "platform/designfont.h"
 #include "platform/dialogs.h"
 #include "platform/guarded.h"
-#include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "store/settings.h"
 #include "ui/designedwidgets.h"

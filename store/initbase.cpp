@@ -1,5 +1,5 @@
-#include "platform/programfolder.h"
-#include "platform/ziparchive.h"
+#include "adapters/programfolder.h"
+#include "adapters/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/dbtransaction.h"

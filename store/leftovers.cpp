@@ -1,6 +1,6 @@
 #include "store/leftovers.h"
 
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"

@@ -1,6 +1,6 @@
 #include "store/projectdelete.h"
 
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/dbtransaction.h"
 

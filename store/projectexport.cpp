@@ -1,7 +1,7 @@
 #include "store/projectexport.h"
 
-#include "platform/filebeside.h"
-#include "platform/ziparchive.h"
+#include "adapters/filebeside.h"
+#include "adapters/ziparchive.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/stagingdatabase.h"

@@ -1,9 +1,9 @@
 #include "store/projectimport.h"
 
+#include "adapters/filecopy.h"
+#include "adapters/programfolder.h"
+#include "adapters/ziparchive.h"
 #include "platform/dialogs.h"
-#include "platform/filecopy.h"
-#include "platform/programfolder.h"
-#include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/dbtransaction.h"

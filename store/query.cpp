@@ -1,7 +1,7 @@
 #include "store/query.h"
 
-#include "platform/apperror.h"
-#include "platform/memtable.h"
+#include "adapters/apperror.h"
+#include "adapters/memtable.h"
 #include "store/datareaderror.h"
 #include "store/statementseam.h"
 

@@ -1,7 +1,7 @@
 #include "store/settings.h"
 
-#include "platform/inifile.h"
-#include "platform/programfolder.h"
+#include "adapters/inifile.h"
+#include "adapters/programfolder.h"
 
 #include <QFileInfo>
 

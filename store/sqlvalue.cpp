@@ -1,6 +1,6 @@
 #include "store/sqlvalue.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <cmath>

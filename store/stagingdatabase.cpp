@@ -1,8 +1,8 @@
 #include "store/stagingdatabase.h"
 
-#include "platform/apperror.h"
-#include "platform/filecopy.h"
-#include "platform/programfolder.h"
+#include "adapters/apperror.h"
+#include "adapters/filecopy.h"
+#include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/dbtransaction.h"

@@ -1,8 +1,8 @@
 #include "ui/frmwaitform.h"
 
+#include "adapters/programfolder.h"
 #include "platform/designfont.h"
 #include "platform/guarded.h"
-#include "platform/programfolder.h"
 #include "ui/designedwidgets.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "workspace/bidattachments.h"
 
-#include "platform/filecopy.h"
+#include "adapters/filecopy.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"

@@ -1,6 +1,6 @@
 #include "workspace/bidfiles.h"
 
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 #include "store/projectname.h"
 
 #include <QDir>

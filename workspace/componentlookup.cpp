@@ -1,6 +1,6 @@
 #include "workspace/componentlookup.h"
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 
 #include <QObject>
 

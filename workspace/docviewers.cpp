@@ -1,11 +1,11 @@
 // The three document viewers of the main window: set-up, loads, saves and the preview.
 
+#include "adapters/existingfile.h"
+#include "adapters/memtable.h"
+#include "adapters/programfolder.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
-#include "platform/existingfile.h"
 #include "platform/guarded.h"
-#include "platform/memtable.h"
-#include "platform/programfolder.h"
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"

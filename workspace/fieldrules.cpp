@@ -1,6 +1,6 @@
 // The rules that act while the bidder types or chooses in the template forms.
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "store/datamodule.h"
 #include "workspace/fieldtext.h"
 #include "workspace/templateforms.h"

@@ -1,8 +1,8 @@
 // Loads and saves of the template forms' values.
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
+#include "adapters/texttrim.h"
 #include "platform/dialogs.h"
-#include "platform/texttrim.h"
 #include "store/datamodule.h"
 #include "workspace/categorymatch.h"
 #include "workspace/componentlookup.h"

@@ -1,10 +1,10 @@
 // The main window's tender file and bid attachment lists.
 
+#include "adapters/existingfile.h"
+#include "adapters/filecopy.h"
+#include "adapters/memtable.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
-#include "platform/existingfile.h"
-#include "platform/filecopy.h"
-#include "platform/memtable.h"
 #include "platform/shellopen.h"
 #include "store/datamodule.h"
 #include "store/filekinds.h"

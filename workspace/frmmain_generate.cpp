@@ -1,11 +1,11 @@
 // The main window's generate operations: the completeness checks, the machine identifiers and the
 // bid package.
 
+#include "adapters/apperror.h"
 #include "package/bidpackagewriter.h"
 #include "package/completenesschecks.h"
 #include "package/machineinfo.h"
 #include "package/messagepane.h"
-#include "platform/apperror.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
 #include "platform/spaddin.h"

@@ -1,9 +1,9 @@
 // The designed components of the main window and where they sit.
 
+#include "adapters/memtable.h"
 #include "platform/components.h"
 #include "platform/designfont.h"
 #include "platform/elidedlabel.h"
-#include "platform/memtable.h"
 #include "platform/spapplication.h"
 #include "platform/tcolor.h"
 #include "ui/designedwidgets.h"

@@ -1,8 +1,8 @@
 // The main window's review-item list and its page links.
 
+#include "adapters/memtable.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
-#include "platform/memtable.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "store/datamodule.h"

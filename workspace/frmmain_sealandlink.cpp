@@ -1,9 +1,9 @@
 // The main window's opener of the seal-and-link dialog.
 
+#include "adapters/memtable.h"
+#include "adapters/programfolder.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
-#include "platform/memtable.h"
-#include "platform/programfolder.h"
 #include "platform/raizecontrols.h"
 #include "platform/spapplication.h"
 #include "store/datamodule.h"

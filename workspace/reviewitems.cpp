@@ -1,9 +1,9 @@
 #include "workspace/reviewitems.h"
 
-#include "platform/apperror.h"
-#include "platform/memtable.h"
+#include "adapters/apperror.h"
+#include "adapters/memtable.h"
+#include "adapters/texttrim.h"
 #include "platform/spdocument.h"
-#include "platform/texttrim.h"
 #include "store/datamodule.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "workspace/wordtopdf.h"
 
-#include "platform/debugoutput.h"
-#include "platform/officeconvert.h"
+#include "adapters/debugoutput.h"
+#include "adapters/officeconvert.h"
 
 #include <QElapsedTimer>
 #include <QFile>

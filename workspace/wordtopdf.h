@@ -14,7 +14,7 @@ struct WordDocument {
 using WordAppHandle = std::unique_ptr<WordApplication>;
 using WordDocHandle = std::unique_ptr<WordDocument>;
 
-// Word document to PDF. The converter is LibreOffice run headless (platform/officeconvert.h); the
+// Word document to PDF. The converter is LibreOffice run headless (adapters/officeconvert.h); the
 // result codes and texts are those of the Word automation it replaces.
 class TWordToPDF {
 public:

@@ -1,8 +1,8 @@
 // Machine identifiers and the keyed scrambler the buyer's tool reads them with.
 
+#include "adapters/machineid.h"
 #include "package/machineinfo.h"
 #include "package/packagesettings.h"
-#include "platform/machineid.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"

@@ -1,6 +1,6 @@
 // The real message boxes of the dialog service, run in their own event loop.
 
-#include "platform/chinesetexts.h"
+#include "adapters/chinesetexts.h"
 #include "platform/dialogs.h"
 #include "tests/support/testmain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/guarded.h"
 #include "tests/support/testmain.h"
 

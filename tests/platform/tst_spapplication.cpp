@@ -1,6 +1,6 @@
 // The PDF viewer control: documents, pages, seals and the safety of its saves.
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/pdfseals.h"
 #include "platform/sealpdfview.h"
 #include "platform/spaddin.h"

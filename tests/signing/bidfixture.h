@@ -4,8 +4,8 @@
 // the fixture builder, its bid document (optionally sealed), an attachment and the bid-opening
 // values. The stand-ins of the signing platform and the local signing agent are SigningStandIns.
 
+#include "adapters/programfolder.h"
 #include "platform/pdfseals.h"
-#include "platform/programfolder.h"
 #include "store/datamodule.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"

@@ -1,4 +1,4 @@
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "signing/agentclient.h"
 #include "signing/webinterparam.h"
 #include "tests/support/agentstub.h"

@@ -1,6 +1,6 @@
 // The bid encryption sequence against the HTTPS stand-ins of the signing platform and the agent.
 
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 #include "signing/encryptbidfile.h"
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"

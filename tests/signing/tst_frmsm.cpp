@@ -1,4 +1,4 @@
-#include "platform/qrencoder.h"
+#include "adapters/qrencoder.h"
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"

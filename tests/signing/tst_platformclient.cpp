@@ -1,5 +1,5 @@
-#include "platform/apperror.h"
-#include "platform/jsontext.h"
+#include "adapters/apperror.h"
+#include "adapters/jsontext.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
 #include "tests/support/peergate.h"

@@ -1,6 +1,6 @@
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
+#include "adapters/programfolder.h"
 #include "platform/application.h"
-#include "platform/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "tests/support/dbrows.h"

@@ -1,4 +1,4 @@
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"

@@ -1,5 +1,5 @@
+#include "adapters/ziparchive.h"
 #include "platform/components.h"
-#include "platform/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/projectdelete.h"

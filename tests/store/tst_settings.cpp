@@ -1,4 +1,4 @@
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 #include "store/settings.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"

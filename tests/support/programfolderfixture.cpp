@@ -2,8 +2,8 @@
 
 #include "tests/support/tempfiles.h"
 
+#include "adapters/programfolder.h"
 #include "platform/application.h"
-#include "platform/programfolder.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "tests/support/tenderpackage.h"
 
-#include "platform/textcodec.h"
-#include "platform/ziparchive.h"
+#include "adapters/textcodec.h"
+#include "adapters/ziparchive.h"
 #include "tests/support/programfolderfixture.h"
 #include "tests/support/tempfiles.h"
 

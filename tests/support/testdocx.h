@@ -3,7 +3,7 @@
 // Word documents for conversion tests: a minimal WordprocessingML package written with the zip
 // adapter, one paragraph per page.
 
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 
 #include <QDir>
 #include <QFile>

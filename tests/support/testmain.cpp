@@ -1,7 +1,5 @@
 #include "tests/support/testmain.h"
 
-#include <cstdlib>
-
 ScriptedDialogs& scriptedDialogs() {
     static ScriptedDialogs* dialogs = [] {
         auto owned = std::make_unique<ScriptedDialogs>();
@@ -10,11 +8,4 @@ ScriptedDialogs& scriptedDialogs() {
         return raw;
     }();
     return *dialogs;
-}
-
-void prepareTestProcess() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // The program's start-up makes the character type UTF-8 (zip member names rely on it); every
-    // suite runs so, whatever locale the shell that started it names.
-    ::setenv("LC_ALL", "C.UTF-8", 1);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testprocess.h"
+
 #include "platform/application.h"
-#include "platform/dialogs.h"
 
 #include <QTest>
 
 // Test entry point: the program's own application object (with its error handler) and scripted
 // dialogs, so no test ever waits on a real message box.
 ScriptedDialogs& scriptedDialogs();
-void prepareTestProcess();
 
 #define VELMORANT_TEST_MAIN(TestClass)                                                                       \
     int main(int argc, char** argv) {                                                                        \

@@ -3,7 +3,7 @@
 // A project with an imported bid PDF and review items in both tables, for the page-link tests; the
 // main window is shown over it on demand.
 
-#include "platform/memtable.h"
+#include "adapters/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"

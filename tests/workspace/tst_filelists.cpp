@@ -1,7 +1,7 @@
 // The tender file list (open, export) and the bid attachment list (open, add, delete).
 
+#include "adapters/memtable.h"
 #include "platform/components.h"
-#include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"

@@ -1,8 +1,8 @@
 // The main window as the bidder works with it: where the keyboard focus goes, how the grids share
 // their width, and how the project name and the message pane fit the window.
 
+#include "adapters/memtable.h"
 #include "platform/components.h"
-#include "platform/memtable.h"
 #include "store/datamodule.h"
 #include "tests/support/testmain.h"
 #include "tests/workspace/reviewfixture.h"

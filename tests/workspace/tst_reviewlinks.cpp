@@ -1,6 +1,6 @@
 // The bid-document section's review-item list: its content, jumps through linked pages, link and unlink.
 
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/components.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"

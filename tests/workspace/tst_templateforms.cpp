@@ -1,4 +1,4 @@
-#include "platform/apperror.h"
+#include "adapters/apperror.h"
 #include "platform/raizecontrols.h"
 #include "tests/support/testmain.h"
 #include "tests/workspace/formfixture.h"

@@ -2,7 +2,7 @@
 // end to end on one machine. Usage: demo_services <program-folder> [pid-to-follow]
 // Reads section Service of <program-folder>/Velmorant.ini (Site, AppID, AppSecret, CAFile), writes
 // the CA certificate of its servers to the CAFile path and serves until the followed process ends.
-#include "platform/inifile.h"
+#include "adapters/inifile.h"
 #include "tests/support/agentstub.h"
 #include "tests/support/signingplatformstub.h"
 #include "tests/support/testcerts.h"

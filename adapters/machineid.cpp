@@ -1,4 +1,4 @@
-#include "platform/machineid.h"
+#include "adapters/machineid.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/deflatezipwriter.h"
+#include "adapters/deflatezipwriter.h"
 
-#include "platform/paralleldeflate.h"
+#include "adapters/paralleldeflate.h"
 
 #include <QDateTime>
 #include <QFileInfo>

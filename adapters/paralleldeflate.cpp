@@ -1,4 +1,4 @@
-#include "platform/paralleldeflate.h"
+#include "adapters/paralleldeflate.h"
 
 #include <QByteArray>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "platform/apperror.h"
-#include "platform/jsontext.h"
-#include "platform/textcodec.h"
-#include "tests/support/testmain.h"
+#include "adapters/apperror.h"
+#include "adapters/jsontext.h"
+#include "adapters/textcodec.h"
+#include "tests/support/coretestmain.h"
 
 #include <QStringEncoder>
 

@@ -1,8 +1,8 @@
-#include "platform/inifile.h"
-#include "platform/singleinstance.h"
-#include "platform/textcodec.h"
+#include "adapters/inifile.h"
+#include "adapters/singleinstance.h"
+#include "adapters/textcodec.h"
+#include "tests/support/coretestmain.h"
 #include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

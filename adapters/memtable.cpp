@@ -1,4 +1,4 @@
-#include "platform/memtable.h"
+#include "adapters/memtable.h"
 
 TMemTableEh::TMemTableEh(QObject* owner, const QString& name, const QList<Field>& fields)
     : QAbstractTableModel(owner), m_fields(fields) {

@@ -1,4 +1,4 @@
-#include "platform/privatefolder.h"
+#include "adapters/privatefolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/inifile.h"
+#include "adapters/inifile.h"
 
-#include "platform/textcodec.h"
+#include "adapters/textcodec.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "platform/filebeside.h"
+#include "adapters/filebeside.h"
 
-#include "platform/privatefolder.h"
+#include "adapters/privatefolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "platform/officeconvert.h"
+#include "adapters/officeconvert.h"
 
-#include "platform/filecopy.h"
+#include "adapters/filecopy.h"
 
 #include <QCoreApplication>
 #include <QDir>

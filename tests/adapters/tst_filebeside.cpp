@@ -1,11 +1,11 @@
 // Files written beside their target and renamed into place, and the private folder of a job's
 // intermediate files: private while they are made, the finished file as readable as a plain save.
 
-#include "platform/filebeside.h"
-#include "platform/filecopy.h"
-#include "platform/privatefolder.h"
+#include "adapters/filebeside.h"
+#include "adapters/filecopy.h"
+#include "adapters/privatefolder.h"
+#include "tests/support/coretestmain.h"
 #include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
-#include "platform/deflatezipwriter.h"
-#include "platform/paralleldeflate.h"
-#include "platform/ziparchive.h"
+#include "adapters/deflatezipwriter.h"
+#include "adapters/paralleldeflate.h"
+#include "adapters/ziparchive.h"
+#include "tests/support/coretestmain.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "platform/filecopy.h"
+#include "adapters/filecopy.h"
 
-#include "platform/filebeside.h"
+#include "adapters/filebeside.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "platform/singleinstance.h"
-#include "tests/support/testmain.h"
+#include "adapters/singleinstance.h"
+#include "tests/support/coretestmain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Word to PDF through the real LibreOffice.
 
-#include "platform/officeconvert.h"
+#include "adapters/officeconvert.h"
+#include "tests/support/coretestmain.h"
 #include "tests/support/testdocx.h"
-#include "tests/support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "platform/programfolder.h"
+#include "adapters/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/jsontext.h"
+#include "adapters/jsontext.h"
 
-#include "platform/apperror.h"
-#include "platform/textcodec.h"
+#include "adapters/apperror.h"
+#include "adapters/textcodec.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/zipdirectory.h"
+#include "adapters/zipdirectory.h"
 
 #include <QFile>
 

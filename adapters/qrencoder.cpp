@@ -1,4 +1,4 @@
-#include "platform/qrencoder.h"
+#include "adapters/qrencoder.h"
 
 #include <qrencode.h>
 

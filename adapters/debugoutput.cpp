@@ -1,3 +1,3 @@
-#include "platform/debugoutput.h"
+#include "adapters/debugoutput.h"
 
 Q_LOGGING_CATEGORY(lcDebugOutput, "velmorant.debug", QtInfoMsg)

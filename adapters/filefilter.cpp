@@ -1,4 +1,4 @@
-#include "platform/filefilter.h"
+#include "adapters/filefilter.h"
 
 QString anyCaseFilter(const QString& label, const QString& extension) {
     QString pattern = QStringLiteral("*.");

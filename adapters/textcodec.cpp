@@ -1,4 +1,4 @@
-#include "platform/textcodec.h"
+#include "adapters/textcodec.h"
 
 #include <iconv.h>
 

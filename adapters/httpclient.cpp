@@ -1,4 +1,4 @@
-#include "platform/httpclient.h"
+#include "adapters/httpclient.h"
 
 #include <QUrl>
 #include <curl/curl.h>

@@ -1,4 +1,4 @@
-#include "platform/chinesetexts.h"
+#include "adapters/chinesetexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
-#include "platform/ziparchive.h"
+#include "adapters/ziparchive.h"
 
-#include "platform/deflatezipwriter.h"
-#include "platform/filebeside.h"
-#include "platform/textcodec.h"
-#include "platform/zipdirectory.h"
+#include "adapters/deflatezipwriter.h"
+#include "adapters/filebeside.h"
+#include "adapters/textcodec.h"
+#include "adapters/zipdirectory.h"
 
 #include <QDateTime>
 #include <QDir>
