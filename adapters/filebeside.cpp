@@ -1,5 +1,6 @@
 #include "adapters/filebeside.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/privatefolder.h"
 
 #include <QFile>
@@ -57,7 +58,7 @@ FileBeside::~FileBeside() {
 }
 
 bool FileBeside::commit() {
-    if (m_fd < 0)
+    if (m_fd < 0 || !FileStepSeam::admit("commit part", m_target))
         return false;
     const bool moded = ::fchmod(m_fd, 0666 & ~currentUmask()) == 0;
     const bool synced = ::fsync(m_fd) == 0;

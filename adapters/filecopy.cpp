@@ -1,8 +1,10 @@
 #include "adapters/filecopy.h"
 
 #include "adapters/filebeside.h"
+#include "adapters/filesteps.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -29,6 +31,8 @@ bool copyData(QFile& in, QFile& out) {
 } // namespace
 
 bool copyFileReplacing(const QString& source, const QString& target) {
+    if (!FileStepSeam::admit("copy", target))
+        return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -45,7 +49,11 @@ bool copyFileReplacing(const QString& source, const QString& target) {
 }
 
 bool moveFileReplacing(const QString& source, const QString& target) {
+    if (!FileStepSeam::admit("move", source))
+        return false;
     if (renameOver(source, target))
         return true;
-    return copyFileReplacing(source, target) && QFile::remove(source);
+    if (errno != EXDEV)
+        return false;
+    return copyFileReplacing(source, target) && FileSteps::removeFile(source);
 }

@@ -7,5 +7,6 @@
 // be made.
 bool copyFileReplacing(const QString& source, const QString& target);
 
-// Moves a file over the target (a rename, or a copy and delete across file systems).
+// Moves a file over the target (a rename, or a copy and delete across file systems). Both are file
+// steps offered to FileStepSeam (filesteps.h): the copy, the commit of its part and the move.
 bool moveFileReplacing(const QString& source, const QString& target);
