@@ -2,12 +2,12 @@
 
 #include "adapters/deflatezipwriter.h"
 #include "adapters/filebeside.h"
+#include "adapters/programparts.h"
 #include "adapters/textcodec.h"
 #include "adapters/zipdirectory.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -418,21 +418,25 @@ QDir folderRoot(const QString& folder) {
     return QDir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
-// Every entry below root but its folders, in all sub-folders, by its sorted relative path;
-// `excluded` (the archive being written) left out. Links are not followed: a link to a folder is
-// an entry of its own (which the writer then refuses), as is a broken link.
-QStringList filesBelow(const QDir& root, const QString& excluded) {
-    QStringList files;
-    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir() && !info.isSymLink())
+// Every entry below `folder` but its folders, in all sub-folders, by its path relative to root.
+// Links are not followed: a link to a folder is an entry of its own (which the writer then refuses),
+// as is a broken link. The program's own entries are left out with everything in them, among them
+// the archive being written, itself a part (FileBeside).
+void collectFiles(const QDir& root, const QString& folder, QStringList& files) {
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isProgramPart(info.fileName()))
             continue;
-        if (info.absoluteFilePath() != excluded)
-            files.append(root.relativeFilePath(file));
+        if (info.isDir() && !info.isSymLink())
+            collectFiles(root, info.absoluteFilePath(), files);
+        else
+            files.append(root.relativeFilePath(info.absoluteFilePath()));
     }
+}
+
+QStringList filesBelow(const QDir& root) {
+    QStringList files;
+    collectFiles(root, root.path(), files);
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -550,7 +554,7 @@ bool zipFolder(const QString& folder, const QString& archivePath, QString* error
         return false;
     }
     QList<Member> members;
-    for (const QString& relative : filesBelow(root, QFileInfo(part.path()).absoluteFilePath()))
+    for (const QString& relative : filesBelow(root))
         members.append({root.filePath(relative), relative});
     if (!zipMembers(part.path(), part.handle(), members, options, error))
         return false;

@@ -107,7 +107,8 @@ bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive
 // under the chosen name. The members are written by zipMembers; an entry below the folder that is
 // neither a folder nor a regular file (a named pipe, a device, a link to one, a link to a folder, a
-// broken link) fails the export with its name; links are not followed into folders.
+// broken link) fails the export with its name; links are not followed into folders. The program's
+// own entries (isProgramPart: parts, work folders, journals) are left out with all they hold.
 bool zipFolder(const QString& folder, const QString& archivePath, QString* error = nullptr,
                const ZipWriter::Options& options = {});
 

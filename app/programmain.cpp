@@ -10,6 +10,7 @@
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
 #include "store/leftovers.h"
+#include "store/runparts.h"
 #include "store/settings.h"
 #include "ui/uicolors.h"
 #include "workspace/frmmain.h"
@@ -75,8 +76,10 @@ int runProgram(Application& app) {
         Tfrmstart frmstart;
         frmstart.exec();
     }
-    if (!Application::terminateRequested())
-        Leftovers::removeAll(); // what a killed import or creation left behind
+    if (!Application::terminateRequested()) {
+        Leftovers::removeAll();     // what a killed import or creation left behind
+        removeRunPartsInProjects(); // what a killed copy or package writer left in project folders
+    }
 
     bool opened = false;
     {

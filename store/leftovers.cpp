@@ -1,6 +1,7 @@
 #include "store/leftovers.h"
 
 #include "adapters/programfolder.h"
+#include "adapters/runhold.h"
 #include "store/datamodule.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
+#include <sys/stat.h>
 
 namespace Leftovers {
 
@@ -54,7 +56,7 @@ void removeAll() {
     const QDir program(ProgramFolder::path());
     for (const QFileInfo& entry : program.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         if (isImportFolderName(entry.fileName()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
+            removeUnlessHeld(program.path(), entry.fileName(), S_IFDIR); // a live import holds its own
 
     const std::optional<QStringList> names = namedProjects();
     if (!names)

@@ -1,6 +1,7 @@
 #include "store/projectimport.h"
 
 #include "adapters/filecopy.h"
+#include "adapters/heldfolder.h"
 #include "adapters/programfolder.h"
 #include "adapters/ziparchive.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
 #include "store/storedfiles.h"
+#include "store/unpackfolder.h"
 #include "store/waitcursor.h"
 
 #include <QDateTime>
@@ -129,15 +131,9 @@ void inform(QWidget* parent, const QString& text) {
                                 MsgResult::Ok);
 }
 
-// Disconnects the project database and removes the temporary folder however the import ends.
+// Disconnects the project database however the import ends.
 struct ImportCleanup {
-    QString folder;
-    ~ImportCleanup() {
-        DM->DisConnectExportDB();
-        QDir dir(folder);
-        if (dir.exists())
-            dir.removeRecursively();
-    }
+    ~ImportCleanup() { DM->DisConnectExportDB(); }
 };
 
 } // namespace
@@ -271,13 +267,12 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
 
 bool importProjectFile(QWidget* parent, const QString& fileName) {
     Leftovers::removeAll();
-    const QString tmp = ProgramFolder::path() + QLatin1Char('/') +
-                        importFolderName(QDateTime::currentDateTime()) + QLatin1Char('/');
-    QDir().mkpath(tmp);
-    ImportCleanup cleanup{tmp};
+    const std::unique_ptr<HeldFolder> unpack = makeUnpackFolder(QDateTime::currentDateTime());
+    const QString tmp = unpack ? unpack->path() + QLatin1Char('/') : QString();
+    ImportCleanup cleanup; // after the folder: the database in it is disconnected before it goes
 
     int unzipped = -1;
-    {
+    if (unpack) {
         WaitCursor wait;
         unzipped = UnzipFile(fileName, tmp);
     }

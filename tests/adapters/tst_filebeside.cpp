@@ -4,10 +4,18 @@
 #include "adapters/filebeside.h"
 #include "adapters/filecopy.h"
 #include "adapters/privatefolder.h"
+#include "adapters/ziparchive.h"
+#include "tests/support/childrun.h"
 #include "tests/support/coretestmain.h"
 #include "tests/support/tempfiles.h"
 
+#include <QMap>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +38,41 @@ public:
 private:
     mode_t m_old;
 };
+
+// What a run makes and holds while it lives (the object), and where.
+struct Made {
+    std::shared_ptr<void> run;
+    QString path;
+};
+
+// A kind of entry that runs make in a folder and the clean-up that removes what killed runs left.
+struct RunEntry {
+    std::function<Made(const QString& folder)> make;
+    std::function<void(const QString& folder)> cleanUp;
+};
+
+const QMap<QString, RunEntry>& runEntries() {
+    static const QMap<QString, RunEntry> entries = {
+        {QStringLiteral("part"),
+         {[](const QString& folder) {
+              auto part = std::make_shared<FileBeside>(folder + QStringLiteral("/投标.bFile"));
+              return Made{part, part->path()};
+          },
+          &FileBeside::removeLeftovers}},
+        {QStringLiteral("work folder"),
+         {[](const QString& folder) {
+              auto work = std::make_shared<PrivateFolder>(folder);
+              writeTestFile(work->filePath(QStringLiteral("sub/a.SSG")), "half a bid");
+              return Made{work, work->path()};
+          },
+          &PrivateFolder::removeLeftovers}},
+    };
+    return entries;
+}
+
+bool present(const QString& path) {
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
 
 } // namespace
 
@@ -182,6 +225,67 @@ private Q_SLOTS:
         for (const QString& name : stays)
             QVERIFY2(QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink(),
                      qPrintable(name));
+    }
+
+    // A clean-up removes what a killed run left, never what a live run holds: neither this process's
+    // own nor that of another copy of the program, until that copy is killed.
+    void cleanUpsSkipWhatLiveRunsHold_data() {
+        QTest::addColumn<QString>("kind");
+        for (const QString& kind : runEntries().keys())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+    void cleanUpsSkipWhatLiveRunsHold() {
+        QFETCH(QString, kind);
+        const RunEntry& entry = runEntries()[kind];
+        const QString folder = m_dir->path();
+        ChildRun other([&] {
+            const Made made = entry.make(folder);
+            new std::shared_ptr<void>(made.run); // kept until the child is killed
+            return QFile::encodeName(made.path);
+        });
+        const QString theirs = QFile::decodeName(other.result());
+        const Made own = entry.make(folder);
+        QVERIFY(present(theirs) && present(own.path) && theirs != own.path);
+
+        entry.cleanUp(folder);
+        QVERIFY(present(theirs));
+        QVERIFY(present(own.path));
+
+        other.end(); // killed: what it made stays, held by nobody
+        QVERIFY(present(theirs));
+        entry.cleanUp(folder);
+        QVERIFY(!present(theirs));
+        QVERIFY(present(own.path));
+    }
+
+    // Two copies of the program writing archives into one folder at once, each first clearing what
+    // killed runs left there (as the export and the package writer do): both succeed.
+    void simultaneousWritersIntoOneFolderBothSucceed() {
+        const QString source = m_dir->filePath(QStringLiteral("项目"));
+        QByteArray noise(4 << 20, Qt::Uninitialized);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        for (int i = 0; i < 4; ++i)
+            writeTestFile(source + QStringLiteral("/File/%1.pdf").arg(i), noise);
+        const QString out = m_dir->filePath(QStringLiteral("导出"));
+        QVERIFY(QDir().mkpath(out));
+        auto exports = [&](const QString& name, QString* error) {
+            for (int round = 0; round < 20 && error->isEmpty(); ++round) {
+                FileBeside::removeLeftovers(out);
+                if (!ZipArchive::zipFolder(source, out + QLatin1Char('/') + name, error) && error->isEmpty())
+                    *error = QStringLiteral("failed without a cause");
+            }
+        };
+        QString firstError;
+        QString secondError;
+        std::thread first(exports, QStringLiteral("一.bxFile"), &firstError);
+        std::thread second(exports, QStringLiteral("二.bxFile"), &secondError);
+        first.join();
+        second.join();
+        QCOMPARE(firstError, QString());
+        QCOMPARE(secondError, QString());
+        QStringList written = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        written.sort();
+        QCOMPARE(written, (QStringList{QStringLiteral("一.bxFile"), QStringLiteral("二.bxFile")}));
     }
 };
 

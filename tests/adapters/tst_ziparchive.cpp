@@ -64,6 +64,7 @@ private Q_SLOTS:
     void skippedMembersAreNotRead();
     void zipFolderTakesRelativePaths();
     void zipFolderKeepsOldArchiveOnFailure();
+    void zipFolderLeavesOutTheProgramsOwnEntries();
     void passphraseAndLevelForPackageWriter();
     void ownWriterReadBackWithThePasswordOnly_data();
     void ownWriterReadBackWithThePasswordOnly();
@@ -471,6 +472,35 @@ void TestZipArchive::zipFolderKeepsOldArchiveOnFailure() {
     QVERIFY(!error.isEmpty());
     QCOMPARE(readTestFile(archive), QByteArray("previous export"));
     QCOMPARE(filesBelow(dir.path()), QStringList{QStringLiteral("old.zip")});
+}
+
+// Nothing of the program's own is packed, wherever it lies below the folder: a part being written
+// (or left by a killed run), a work folder, a journal, any entry named ".velmorant-..." (a link of
+// such a name too, which is not followed). Other hidden files are packed.
+void TestZipArchive::zipFolderLeavesOutTheProgramsOwnEntries() {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("TBFile"));
+    const QStringList packed = {QStringLiteral("Data/.velmorantX/b"), QStringLiteral("File/.hidden"),
+                                QStringLiteral("File/.velmorant"), QStringLiteral("File/a.pdf"),
+                                QStringLiteral("File/velmorant-Ab12Cd.part")};
+    for (const QString& name : packed)
+        writeFile(source + QLatin1Char('/') + name, name.toUtf8());
+    for (const char* name :
+         {"File/.velmorant-Ab12Cd.part", "Data/.velmorant-Xy34Zw.part",
+          "File/.velmorant-work-Ab12Cd/sub/x.SSG", ".velmorant-journal-1/File/a.pdf", "File/.velmorant-"})
+        writeFile(source + QLatin1Char('/') + QString::fromUtf8(name), "the program's own");
+    QVERIFY(QFile::link(source + QStringLiteral("/File"), source + QStringLiteral("/File/.velmorant-link")));
+    const QString archive = dir.filePath(QStringLiteral("out.zip"));
+    QString error;
+    QVERIFY2(ZipArchive::zipFolder(source, archive, &error), qPrintable(error));
+
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    QVERIFY(zipinfo.waitForFinished(60000) && zipinfo.exitCode() == 0);
+    QStringList members = QString::fromUtf8(zipinfo.readAllStandardOutput()).split(QLatin1Char('\n'));
+    members.removeAll(QString());
+    members.sort();
+    QCOMPARE(members, packed);
 }
 
 void TestZipArchive::passphraseAndLevelForPackageWriter() {

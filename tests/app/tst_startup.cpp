@@ -1,10 +1,14 @@
+#include "adapters/filebeside.h"
+#include "adapters/privatefolder.h"
 #include "adapters/programfolder.h"
 #include "adapters/singleinstance.h"
 #include "app/frmstart.h"
 #include "app/programmain.h"
 #include "platform/application.h"
 #include "store/datamodule.h"
+#include "store/frmprjinfo.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
 #include "workspace/frmmain.h"
@@ -17,7 +21,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <SQLiteCpp/Database.h>
 
 #include <clocale>
 #include <langinfo.h>
@@ -144,6 +150,54 @@ private Q_SLOTS:
 
         // Nothing is appended to captions: no application display name of its own is set.
         QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+
+    // A start-up removes what killed runs left in the project folders (parts of copies, work folders),
+    // and nothing else: not a file that a row names, whatever its name; not a link of such a name nor
+    // what it leads to; not another kind of the program's own entries; not what a live run holds.
+    void startUpRemovesRunLeftoversInProjectFolders() {
+        ProgramFixture fx(false);
+        ProgramFolder::setExecutableName(executableName());
+        const QString project = QStringLiteral("Project/项目/");
+        const QStringList removed = {
+            project + QStringLiteral("TBFile/File/.velmorant-3jpmQB.part"),
+            project + QStringLiteral("TBFile/Data/.velmorant-Ab12Cd.part"),
+            project + QStringLiteral("ZBFile/File/.velmorant-Zb12Cd.part"),
+            project + QStringLiteral("TBFile/File/.velmorant-work-Ab12Cd/sub/a.SSG"),
+            QStringLiteral("Project/另一个/TBFile/File/.velmorant-Other1.part"),
+        };
+        QStringList kept = {
+            project + QStringLiteral("TBFile/File/.velmorant-Named1.part"), // a row names it
+            project + QStringLiteral("TBFile/File/a.pdf"),
+            project + QStringLiteral("TBFile/File/.velmorant-longer1.part"),
+            project + QStringLiteral(".velmorant-journal-Ab12Cd/.velmorant-Jn12Cd.part"),
+            QStringLiteral("Project/另一个/TBFile/File/b.pdf"),
+        };
+        for (const QString& file : removed + kept)
+            fx.writeFile(file, "bytes");
+        SQLite::Database(fx.file(QStringLiteral("DB/SSTBBase.db")).toStdString(), SQLite::OPEN_READWRITE)
+            .exec("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values ('项目',1,"
+                  "'.velmorant-Named1.part',5,'Project\\项目\\TBFile\\File\\.velmorant-Named1.part')");
+        QTemporaryDir elsewhere;
+        const QString target = writeTestFile(elsewhere.filePath(QStringLiteral("keep.pdf")), "keep");
+        const QString link = project + QStringLiteral("TBFile/File/.velmorant-Link01.part");
+        QVERIFY(QFile::link(target, fx.file(link)));
+        FileBeside livePart(fx.file(project + QStringLiteral("TBFile/File/c.pdf")));
+        PrivateFolder liveWork(fx.file(project + QStringLiteral("TBFile")));
+        QVERIFY(livePart.isOpen() && liveWork.isValid());
+
+        whenShown<Tfrmstart>([](Tfrmstart* splash) { splash->accept(); });
+        whenShown<TfrmPrjInfo>([](TfrmPrjInfo* list) { list->reject(); });
+        QCOMPARE(runProgram(*static_cast<Application*>(qApp)), 0);
+        for (const QString& file : removed)
+            QVERIFY2(!QFileInfo::exists(fx.file(file)), qPrintable(file));
+        QVERIFY(!QFileInfo::exists(fx.file(project + QStringLiteral("TBFile/File/.velmorant-work-Ab12Cd"))));
+        for (const QString& file : kept)
+            QVERIFY2(QFileInfo::exists(fx.file(file)), qPrintable(file));
+        QVERIFY(QFileInfo(fx.file(link)).isSymLink());
+        QCOMPARE(readTestFile(target), QByteArray("keep"));
+        QVERIFY(QFileInfo::exists(livePart.path()));
+        QVERIFY(QFileInfo::exists(liveWork.path()));
     }
 
     // Each message box runs its own event loop; whatever database is missing or damaged, the program

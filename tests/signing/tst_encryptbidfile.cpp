@@ -282,6 +282,26 @@ private Q_SLOTS:
         }
     }
 
+    // What killed runs left in the bid folder (the part of an attachment add or of the database copy,
+    // a work folder) never goes into the archive that the agent encrypts for the buyer.
+    void archiveLeavesOutTheProgramsOwnEntries() {
+        makeProject(QStringLiteral("01"));
+        const QString bidFolder =
+            m_program->file(QStringLiteral("Project/") + kProject + QStringLiteral("/TBFile/"));
+        for (const char* leftover : {"File/.velmorant-3jpmQB.part", "Data/.velmorant-Ab12Cd.part",
+                                     "File/.velmorant-work-Ab12Cd/a.SSG"})
+            writeTestFile(bidFolder + QString::fromUtf8(leftover), "left by a killed run");
+        pollOnceShown();
+        QString sMsg;
+        QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
+        QStringList members = zipMembers(ssg());
+        members.sort();
+        QCOMPARE(members,
+                 (QStringList{QStringLiteral("Data/STZBPack.db"),
+                              QStringLiteral("File/") + kOrgName + QStringLiteral("_01_投标文件.pdf"),
+                              QStringLiteral("File/") + kAttachmentName}));
+    }
+
     // A second sequence of the run whose window is closed before any poll has no login of its own:
     // the earlier bidder's key must not be used.
     void closedWindowDoesNotReuseEarlierLogin() {

@@ -1,9 +1,12 @@
+#include "adapters/filebeside.h"
 #include "adapters/ziparchive.h"
 #include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
+#include "store/leftovers.h"
 #include "store/projectdelete.h"
 #include "store/statementseam.h"
+#include "tests/support/childrun.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/filefilter.h"
 #include "tests/support/programfixture.h"
@@ -20,6 +23,11 @@
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,13 +89,41 @@ int totalRows(const ProgramFixture& fx) {
     return n;
 }
 
-bool importFolderLeft(const ProgramFixture& fx) {
+// The import's folders in the program folder, by their paths.
+QStringList importFolders(const ProgramFixture& fx) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒$"));
+    QStringList folders;
     for (const QString& entry : QDir(fx.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (pattern.match(entry).hasMatch())
-            return true;
-    return false;
+            folders.append(fx.file(entry));
+    return folders;
+}
+
+bool importFolderLeft(const ProgramFixture& fx) {
+    return !importFolders(fx).isEmpty();
+}
+
+// Whether some run holds the entry: its lock cannot be taken without waiting.
+bool held(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !taken;
+}
+
+// The names of an archive's members as Info-ZIP's reader lists them, sorted.
+QStringList listedMembers(const QString& archive) {
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    if (!zipinfo.waitForFinished(60000) || zipinfo.exitCode() != 0)
+        return {QStringLiteral("(unreadable)")};
+    QStringList names = QString::fromUtf8(zipinfo.readAllStandardOutput()).split(QLatin1Char('\n'));
+    names.removeAll(QString());
+    names.sort();
+    return names;
 }
 
 // A project as a bidder leaves it: created from the sample package, with a bid document, values
@@ -165,6 +201,8 @@ private Q_SLOTS:
     void unreadableTableFailsTheExport();
     void exportFileFailures_data();
     void exportFileFailures();
+    void exportLeavesOutTheProgramsOwnEntries();
+    void exportBesideAnotherLiveExport();
     void exportThenImportGivesSameProject();
     void importOverExistingProject_data();
     void importOverExistingProject();
@@ -183,6 +221,8 @@ private Q_SLOTS:
     void importedRowsNameTheirOwnFiles_data();
     void importedRowsNameTheirOwnFiles();
     void importRemovesLeftoversOfKilledUnpacks();
+    void unpackFolderOfALiveImportStays();
+    void importHoldsItsUnpackFolder();
     void unreadableProjectDatabaseReachesErrorReport();
 
 private:
@@ -400,6 +440,41 @@ void TestProjectTransfer::exportFileFailures() {
     QCOMPARE(scriptedDialogs().texts(),
              QStringList{QStringLiteral("导出投标项目失败[导出文件失败") + cause + QStringLiteral("]")});
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// A killed attachment add or database copy leaves its part in the project folder, a killed package
+// writer its work folder: the export succeeds and leaves them out.
+void TestProjectTransfer::exportLeavesOutTheProgramsOwnEntries() {
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("有残留"), m_package);
+    for (const char* leftover :
+         {"TBFile/File/.velmorant-3jpmQB.part", "TBFile/Data/.velmorant-Ab12Cd.part",
+          "TBFile/File/.velmorant-work-Ab12Cd/a.SSG", "ZBFile/File/.velmorant-Zb12Cd.part"})
+        fx.writeFile(QStringLiteral("Project/有残留/") + QString::fromUtf8(leftover), "left by a killed run");
+    const QString file = m_dir.filePath(QStringLiteral("有残留.bxFile"));
+    exportThroughList(QStringLiteral("有残留"), file);
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
+    QStringList expected;
+    for (const QString& f : filesBelow(fx.file(QStringLiteral("Project/有残留"))))
+        if (!f.contains(QStringLiteral(".velmorant-")))
+            expected.append(f);
+    QVERIFY(expected.contains(QStringLiteral("TBFile/File/投标文件_标准.pdf")));
+    QCOMPARE(listedMembers(file), expected);
+}
+
+// Another copy of the program is still writing its export into the same folder: this export's
+// clean-up of killed runs leaves that part alone, and both exports succeed.
+void TestProjectTransfer::exportBesideAnotherLiveExport() {
+    ProgramFixture fx;
+    makeProject(fx, QStringLiteral("同时导出"), m_package);
+    QTemporaryDir out;
+    FileBeside other(out.filePath(QStringLiteral("另一个.bxFile")));
+    QVERIFY(other.isOpen());
+    QCOMPARE(::write(other.handle(), "zip", 3), ssize_t(3));
+    exportThroughList(QStringLiteral("同时导出"), out.filePath(QStringLiteral("同时导出.bxFile")));
+    QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
+    QVERIFY(other.commit());
+    QCOMPARE(readTestFile(out.filePath(QStringLiteral("另一个.bxFile"))), QByteArray("zip"));
 }
 
 void TestProjectTransfer::exportThenImportGivesSameProject() {
@@ -865,6 +940,67 @@ void TestProjectTransfer::importRemovesLeftoversOfKilledUnpacks() {
           "Project/留下的文件夹/TBFile/File/自己的.pdf", "备份/2025年01月02日03时04分05秒/a.pdf",
           "Project/带说明的/说明.txt", "2025年01月02日03时04分06秒"})
         QVERIFY2(QFileInfo::exists(fx.file(QString::fromUtf8(kept))), kept);
+}
+
+// Another copy of the program is unpacking into its import folder: the clean-up of killed unpacks
+// (at start-up, before an import or a creation) leaves it until that copy is gone.
+void TestProjectTransfer::unpackFolderOfALiveImportStays() {
+    ProgramFixture fx;
+    const QString live = fx.file(QStringLiteral("2025年01月02日03时04分05秒"));
+    const QString dead = fx.file(QStringLiteral("2025年01月02日03时04分06秒"));
+    ChildRun other([&] {
+        const QByteArray path = QFile::encodeName(live);
+        const int fd = ::mkdir(path.constData(), 0777) == 0
+                           ? ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                           : -1;
+        const bool holds = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        writeTestFile(live + QStringLiteral("/TBFile/File/a.pdf"), "being unpacked");
+        return QByteArray(holds ? "held" : "not held");
+    });
+    QCOMPARE(other.result(), QByteArray("held"));
+    fx.writeFile(QStringLiteral("2025年01月02日03时04分06秒/TBFile/File/a.pdf"), "killed import");
+
+    Leftovers::removeAll();
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("/TBFile/File/a.pdf")));
+    QVERIFY(!QFileInfo::exists(dead));
+    other.end(); // killed
+    Leftovers::removeAll();
+    QVERIFY(!QFileInfo::exists(live));
+}
+
+// While the import runs (here: while it asks whether to replace the project), it holds its unpack
+// folder, so a clean-up of another copy leaves it; the import then ends as it would alone.
+void TestProjectTransfer::importHoldsItsUnpackFolder() {
+    ProgramFixture fx;
+    const QString file = m_dir.filePath(QStringLiteral("持有.bxFile"));
+    ProjectFile::sample(QStringLiteral("持有的项目")).write(file);
+    QCOMPARE(importThroughList(file), QStringList{QStringLiteral("导入文件成功")});
+
+    scriptedDialogs().clear();
+    QStringList folders;
+    bool wasHeld = false;
+    bool stayed = false;
+    scriptedDialogs().onMessage = [&](const QString&) {
+        if (!folders.isEmpty())
+            return;
+        folders = importFolders(fx);
+        wasHeld = folders.size() == 1 && held(folders[0]);
+        Leftovers::removeAll();
+        stayed =
+            folders.size() == 1 && QFileInfo::exists(folders[0] + QStringLiteral("/TBFile/Data/STZBPack.db"));
+    };
+    TfrmPrjInfo w;
+    w.show();
+    scriptedDialogs().setNextFileName(file);
+    scriptedDialogs().setNextAnswer(MsgResult::Yes);
+    click(w.btnDR);
+    QCOMPARE(scriptedDialogs().texts(),
+             (QStringList{QStringLiteral("项目[持有的项目]已经存在，是否要重新导入？"),
+                          QStringLiteral("导入文件成功")}));
+    QCOMPARE(folders.size(), 1);
+    QVERIFY(wasHeld);
+    QVERIFY(stayed);
+    QVERIFY(!importFolderLeft(fx));
 }
 
 void TestProjectTransfer::unreadableProjectDatabaseReachesErrorReport() {

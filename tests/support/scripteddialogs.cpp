@@ -5,6 +5,8 @@
 MsgResult ScriptedDialogs::message(QWidget*, const QString& text, const QString& caption, MsgIcon icon,
                                    MsgButtons buttons, MsgResult defaultButton) {
     shown.append({text, caption, icon, buttons, defaultButton});
+    if (onMessage)
+        onMessage(text);
     runNestedLoop();
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();

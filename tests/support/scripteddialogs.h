@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Answers from queues filled beforehand; records what was shown. An empty queue answers with the
 // default button and cancels file dialogs.
@@ -31,6 +32,8 @@ public:
     // Like a real box or file dialog, each answer then comes out of an event loop of its own, which
     // handles the events and queued calls pending meanwhile.
     bool nestedLoop = false;
+    // Runs as each box shows, before it answers: what a test observes while the operation waits.
+    std::function<void(const QString& text)> onMessage;
 
     QList<Shown> shown;
     QStringList fileDialogTitles;
@@ -43,6 +46,7 @@ public:
         fileDialogTitles.clear();
         fileDialogFilters.clear();
         nestedLoop = false;
+        onMessage = nullptr;
     }
 
 private:
