@@ -261,6 +261,13 @@ private Q_SLOTS:
                                     << ""
                                     << "请输入文件名"
                                     << "";
+        QTest::newRow("blanks only") << "src.pdf"
+                                     << "   "
+                                     << "请输入文件名"
+                                     << "";
+        QTest::newRow("full-width blanks and a tab")
+            << "src.pdf" << QStringLiteral("\u3000\t\u3000") << "请输入文件名"
+            << "";
         const QString forbidden =
             QStringLiteral("文件名不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入文件名");
         for (const char* name : {"a:b.pdf", "a*.pdf", "a?.pdf", "a\"b.pdf", "a<b>.pdf", "a|b.pdf"})
