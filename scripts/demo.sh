@@ -13,9 +13,18 @@ program=build/program
 
 services=""
 app=""
-# Ends what this script started: the program's own process group (with Xvfb), then the stand-ins.
+headless=""
+# Ends what this script started: the program, then the stand-ins. Under Xvfb the program alone is
+# ended, so that xvfb-run ends Xvfb and removes its files itself; its whole process group only when
+# no program is found there.
 finish() {
-  if [ -n "$app" ]; then kill -TERM -- "-$app" 2>/dev/null || true; fi
+  if [ -n "$app" ]; then
+    if [ -n "$headless" ]; then
+      pkill -TERM -P "$app" -x Velmorant || kill -TERM -- "-$app" 2>/dev/null || true
+    else
+      kill -TERM "$app" 2>/dev/null || true
+    fi
+  fi
   if [ -n "$services" ]; then kill -TERM "$services" 2>/dev/null || true; fi
   wait 2>/dev/null || true
 }
@@ -36,11 +45,12 @@ if [ "$line" != ready ]; then
   exit 1
 fi
 
-# The program runs in a process group of its own, so that the traps above can end it (and Xvfb
-# with it); waiting in the background lets a signal to this script end the wait at once.
+# The program runs in a session of its own, away from the terminal's Ctrl-C, and is ended by the
+# traps above; waiting in the background lets a signal to this script end the wait at once.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting Velmorant under Xvfb (virtual display), where it is not seen."
   echo "End it and the stand-ins with Ctrl-C here, or from elsewhere with: kill $$"
+  headless=1
   setsid xvfb-run -a -s "-screen 0 1600x900x24" "$program/Velmorant" &
 else
   setsid "$program/Velmorant" &
