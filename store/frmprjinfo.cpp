@@ -197,8 +197,10 @@ void TfrmPrjInfo::focusGrid() {
 
 void TfrmPrjInfo::loadRows(const QString& sql, const QString& pattern) {
     const SqlParams params = pattern.isNull() ? SqlParams{} : SqlParams{pattern};
-    // A failed list query is opened once more, so its error reaches the error report; the grid then
-    // keeps the rows it had.
+    // The rows shown before go first: a list whose read fails is empty, never the list before a
+    // delete or a search. A failed list query is opened once more, so its error reaches the error
+    // report.
+    MemTableEh1->loadRows({});
     if (!DM->RunSQL(sql, params))
         DM->qryrun.open(sql, params);
     copyRows(DM->qryrun, *MemTableEh1);

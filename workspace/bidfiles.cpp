@@ -44,7 +44,8 @@ QString resolveStored(const QString& stored) {
 }
 
 NameProblem checkAttachmentName(const QString& name) {
-    if (name.isEmpty())
+    // A name of blanks alone would make a file and a row that show no name.
+    if (name.trimmed().isEmpty())
         return NameProblem::Empty;
     if (!isBareName(name))
         return NameProblem::NotAFileName;

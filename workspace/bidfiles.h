@@ -22,7 +22,8 @@ QStringList missingFolders(const QString& folder);
 // A name without folder parts: not empty, no '/' or '\', not "." or "..".
 bool isBareName(const QString& name);
 
-// What keeps a name typed for an attachment from naming a file of the bid folder.
+// What keeps a name typed for an attachment from naming a file of the bid folder. A name of blanks
+// alone (spaces, full-width spaces, tabs) counts as empty.
 enum class NameProblem { None, Empty, ForbiddenCharacter, NotAFileName, TooLong };
 NameProblem checkAttachmentName(const QString& name);
 

@@ -30,6 +30,16 @@ const QStringList kSectionNames = {QStringLiteral("scbtnXMXX"),   QStringLiteral
                                    QStringLiteral("scbtnZBWJFJ"), QStringLiteral("scbtnTBWJ"),
                                    QStringLiteral("scbtnTBWJFJ"), QStringLiteral("scbtnKBYLB"),
                                    QStringLiteral("scbtnSCTBWJ")};
+
+// Runs one step of a project load; the first failure is kept for the caller to say.
+void keepFirstFailure(const std::function<void()>& step, std::exception_ptr& failure) {
+    try {
+        step();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* owner) : QWidget(owner) {
@@ -254,9 +264,10 @@ void TfrmMain::LoadPrjData(bool ascending) {
     m_bidOpeningLoaded = buildForm(
         scrlbxkbyl, [&] { return CreateKBYLBControls(this, scrlbxkbyl) && LoadKBYLB(); },
         QStringLiteral("开标一览表读取失败，请重新启动投标文件制作工具"), failure);
-    // The rest of the window shows the new project also when a form failed.
-    LoadTBFJList();
-    LoadZBFJList();
+    // The rest of the window shows the new project also when a form or a list failed; a list whose
+    // read failed stays empty.
+    keepFirstFailure([this] { LoadTBFJList(); }, failure);
+    keepFirstFailure([this] { LoadZBFJList(); }, failure);
     ToolBtnClick(scbtnXMXX);
     redtDB->clear();
     if (failure)

@@ -25,9 +25,14 @@ QString kindKey(int kind) {
     return QString::number(kind);
 }
 
-// Fills the list's table from DM->qry1 (replacing its content), shows the kind of every row and
-// makes the first row current.
-void fillList(TMemTableEh* table, TcxGridDBTableView* view, const QHash<QString, QString>& kinds) {
+// Replaces the list's rows by those the query reads, shows the kind of every row and makes the
+// first row current. The rows shown before go first: a read that fails leaves the list empty rather
+// than showing the rows of the project opened before.
+void reloadList(TMemTableEh* table, TcxGridDBTableView* view, const QString& sql, const SqlParams& params,
+                const QHash<QString, QString>& kinds) {
+    table->loadRows({});
+    DM->qry1.close();
+    DM->qry1.open(sql, params);
     copyRows(DM->qry1, *table);
     for (int i = 0; i < table->RecordCount(); ++i) {
         const auto kind = kinds.constFind(table->value(i, QStringLiteral("FileType")).toString().trimmed());
@@ -58,20 +63,16 @@ void openCurrentFile(TMemTableEh* table, TcxGridDBTableView* view) {
 } // namespace
 
 void TfrmMain::LoadZBFJList() {
-    DM->qry1.close();
-    DM->qry1.open(kListSql, {sCurPrjName, FileSide::Tender});
-    fillList(MemTableEhZBFile, cxgrdbtblvw1,
-             {{kindKey(FileKind::TenderDocument), QStringLiteral("招标文件")},
-              {kindKey(FileKind::BidTemplate), QStringLiteral("投标文件模板")},
-              {kindKey(FileKind::TenderAttachment), QStringLiteral("招标文件其他附件")}});
+    reloadList(MemTableEhZBFile, cxgrdbtblvw1, kListSql, {sCurPrjName, FileSide::Tender},
+               {{kindKey(FileKind::TenderDocument), QStringLiteral("招标文件")},
+                {kindKey(FileKind::BidTemplate), QStringLiteral("投标文件模板")},
+                {kindKey(FileKind::TenderAttachment), QStringLiteral("招标文件其他附件")}});
 }
 
 void TfrmMain::LoadTBFJList() {
-    DM->qry1.close();
-    DM->qry1.open(kListSql + QStringLiteral(" and FileType<>?"),
-                  {sCurPrjName, FileSide::Bid, FileKind::BidDocument});
-    fillList(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1,
-             {{kindKey(FileKind::BidAttachment), QStringLiteral("投标文件其他附件")}});
+    reloadList(MemTableEhMTFile, cxgrdbtblvwGrid4DBTableView1, kListSql + QStringLiteral(" and FileType<>?"),
+               {sCurPrjName, FileSide::Bid, FileKind::BidDocument},
+               {{kindKey(FileKind::BidAttachment), QStringLiteral("投标文件其他附件")}});
 }
 
 void TfrmMain::btn4Click() {

@@ -5,6 +5,7 @@
 #include "store/frmprjinfo.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/programfixture.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void listsNewestFirst();
     void search_data();
     void search();
+    void failedReloadShowsNoRowOfTheListBefore_data();
+    void failedReloadShowsNoRowOfTheListBefore();
     void sortsByEveryColumnButName();
     void openSetsOpenProject();
     void doubleClickOpens();
@@ -161,6 +164,36 @@ void TestFrmPrjInfo::search() {
     click(w.btn1);
     QCOMPARE(shownNames(w), found);
     QCOMPARE(w.focusWidget(), w.edtFind);
+}
+
+// A list whose read fails (another program keeps the database) says why and is empty: it never
+// shows the rows it had before, which a delete or a search was to replace.
+void TestFrmPrjInfo::failedReloadShowsNoRowOfTheListBefore_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("whole list") << QString();
+    QTest::newRow("search") << QStringLiteral("一");
+}
+
+void TestFrmPrjInfo::failedReloadShowsNoRowOfTheListBefore() {
+    QFETCH(QString, typed);
+    ProgramFixture fx;
+    addProject(fx, QStringLiteral("一号"));
+    addProject(fx, QStringLiteral("二号"));
+    TfrmPrjInfo w;
+    w.show();
+    QCOMPARE(shownNames(w).size(), 2);
+    {
+        const RefusedRead refusal(DM->baseDb(), "tPrjBaseInfo", 1, RefusedRead::Span::EveryLaterRead);
+        w.edtFind->setText(typed);
+        click(w.btn1);
+        QVERIFY(refusal.reads() >= 1);
+    }
+    QCOMPARE(shownNames(w), QStringList{});
+    QCOMPARE(scriptedDialogs().shown.size(), 1);
+    QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Error);
+    click(w.btnOpen);
+    QVERIFY(w.isVisible());
+    QVERIFY(sCurPrjName.isEmpty());
 }
 
 void TestFrmPrjInfo::sortsByEveryColumnButName() {

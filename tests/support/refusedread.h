@@ -2,7 +2,8 @@
 
 // Makes one read of a table fail, as another program that takes the database between two reads
 // would: from its creation on, the n-th statement that reads the table is refused when it is
-// prepared. Counts the statements that read the table; lets every statement through once destroyed.
+// prepared, and with Span::EveryLaterRead every one after it too (a program that keeps the
+// database). Counts the statements that read the table; lets every statement through once destroyed.
 
 #include <QByteArray>
 #include <SQLiteCpp/Database.h>
@@ -11,8 +12,10 @@
 
 class RefusedRead {
 public:
-    RefusedRead(SQLite::Database* db, QByteArray table, int n)
-        : m_handle(db->getHandle()), m_table(std::move(table)), m_refused(n) {
+    enum class Span { OneRead, EveryLaterRead };
+
+    RefusedRead(SQLite::Database* db, QByteArray table, int n, Span span = Span::OneRead)
+        : m_handle(db->getHandle()), m_table(std::move(table)), m_refused(n), m_span(span) {
         sqlite3_set_authorizer(m_handle, &RefusedRead::authorize, this);
     }
     ~RefusedRead() { sqlite3_set_authorizer(m_handle, nullptr, nullptr); }
@@ -32,12 +35,15 @@ private:
             self->m_counted = true;
             ++self->m_reads;
         }
-        return self->m_reads == self->m_refused ? SQLITE_DENY : SQLITE_OK;
+        const bool refused = self->m_reads == self->m_refused ||
+                             (self->m_span == Span::EveryLaterRead && self->m_reads > self->m_refused);
+        return refused ? SQLITE_DENY : SQLITE_OK;
     }
 
     sqlite3* m_handle;
     QByteArray m_table;
     int m_refused;
+    Span m_span;
     int m_reads = 0;
     bool m_counted = true;
 };

@@ -41,12 +41,17 @@ StubServer::~StubServer() {
 }
 
 void StubServer::start() {
-    if (!m_server.is_valid())
+    if (!m_server.is_valid()) {
+        m_startFailure = QStringLiteral("the server certificate or key cannot be loaded");
         return;
-    if (m_requestedPort == 0)
+    }
+    if (m_requestedPort == 0) {
         m_port = m_server.bind_to_any_port("127.0.0.1");
-    else if (bindFixedPort())
+        if (m_port <= 0)
+            m_startFailure = QStringLiteral("no free port on 127.0.0.1");
+    } else if (bindFixedPort()) {
         m_port = m_requestedPort;
+    }
     if (m_port <= 0) {
         m_port = 0;
         return;
@@ -59,6 +64,14 @@ void StubServer::start() {
 
 namespace {
 
+// The port may be held for minutes by the tests of other builds on a busy machine; the wait stays
+// below the test's own time limit.
+std::chrono::seconds fixedPortPatience{500};
+
+QString lockPath(int port) {
+    return QDir::temp().filePath(QStringLiteral("velmorant-test-port-%1.lock").arg(port));
+}
+
 // The machine-wide lock of a fixed port, taken by the first stand-in of this process that binds it
 // and held until the process ends: a test of another build on this machine then waits for the whole
 // run, instead of taking the port between two stand-ins of this one (a test that restarts its agent).
@@ -66,8 +79,7 @@ bool holdPortLock(int port, std::chrono::steady_clock::time_point deadline) {
     static std::set<int> held;
     if (held.count(port))
         return true;
-    const QByteArray path =
-        QDir::temp().filePath(QStringLiteral("velmorant-test-port-%1.lock").arg(port)).toLocal8Bit();
+    const QByteArray path = lockPath(port).toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return true; // no lock to be had: the bind below still keeps the port exclusive
@@ -84,15 +96,25 @@ bool holdPortLock(int port, std::chrono::steady_clock::time_point deadline) {
 
 } // namespace
 
+void StubServer::setFixedPortPatience(std::chrono::seconds patience) {
+    fixedPortPatience = patience;
+}
+
 bool StubServer::bindFixedPort() {
-    // The port may be held for minutes by the tests of other builds on a busy machine; the wait stays
-    // below the test's own time limit.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(500);
-    if (!holdPortLock(m_requestedPort, deadline))
+    const auto deadline = std::chrono::steady_clock::now() + fixedPortPatience;
+    if (!holdPortLock(m_requestedPort, deadline)) {
+        m_startFailure =
+            QStringLiteral("port %1 is held by a test run or another demo on this machine (lock %2)")
+                .arg(m_requestedPort)
+                .arg(lockPath(m_requestedPort));
         return false;
+    }
     while (!m_server.bind_to_port("127.0.0.1", m_requestedPort)) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
+            m_startFailure =
+                QStringLiteral("port %1 on 127.0.0.1 is in use by another program").arg(m_requestedPort);
             return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return true;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -36,7 +37,13 @@ public:
     StubServer(const StubServer&) = delete;
     StubServer& operator=(const StubServer&) = delete;
 
+    // How long a stand-in on a fixed port waits for it while another process holds it (the tests of
+    // another build on a busy machine); set before the stand-ins are made. Zero: it gives up at once.
+    static void setFixedPortPatience(std::chrono::seconds patience);
+
     bool listening() const { return m_port > 0; }
+    // Why it does not listen, in words; empty while it listens.
+    QString startFailure() const { return m_startFailure; }
     int port() const { return m_port; }
     QString address() const; // "https://127.0.0.1:<port>/"
 
@@ -58,6 +65,7 @@ private:
     httplib::SSLServer m_server;
     int m_requestedPort;
     int m_port = 0;
+    QString m_startFailure;
     std::thread m_thread;
     Override m_override;
     QList<RecordedRequest> m_requests;

@@ -3,9 +3,11 @@
 #include "adapters/memtable.h"
 #include "platform/components.h"
 #include "store/datamodule.h"
+#include "store/frmprjinfo.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/openedfiles.h"
+#include "tests/support/refusedread.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
@@ -15,12 +17,14 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
 const QString kProject = QStringLiteral("演示项目");
 const QString kZB = QStringLiteral("Project\\演示项目\\ZBFile\\File\\");
 const QString kTB = QStringLiteral("Project\\演示项目\\TBFile\\File\\");
+const QString kOtherProject = QStringLiteral("其他项目");
 } // namespace
 
 class TestFileLists : public QObject {
@@ -99,6 +103,44 @@ private Q_SLOTS:
         QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("sFileType")),
                  QStringList{"投标文件其他附件"});
         QCOMPARE(window->cxgrdbtblvw1->currentIndex().row(), 0);
+    }
+
+    // Opening another project whose list cannot be read (another program took the database between
+    // two reads) says why, shows the other list of the new project and none of the rows shown before.
+    void failedListReadShowsNoRowOfTheProjectBefore_data() {
+        QTest::addColumn<int>("refusedRead"); // of table tFile from the open on
+        QTest::addColumn<QStringList>("tenderFiles");
+        QTest::addColumn<QStringList>("attachments");
+        QTest::newRow("attachment list") << 1 << QStringList{"x.pdf"} << QStringList{};
+        QTest::newRow("tender file list") << 2 << QStringList{} << QStringList{"y.pdf"};
+    }
+    void failedListReadShowsNoRowOfTheProjectBefore() {
+        QFETCH(int, refusedRead);
+        QFETCH(QStringList, tenderFiles);
+        QFETCH(QStringList, attachments);
+        QVERIFY(DM->ExcSQL(QStringLiteral("insert into tPrjBaseInfo (PrjName,PrjType,PrjWay,PBBF,CreateTime,"
+                                          "TypeIndex) values (?,'1','1','1','2024年01月01日','1')"),
+                           {kOtherProject}));
+        window->scbtnZBWJFJ->click();
+        std::unique_ptr<RefusedRead> refusal;
+        whenShown<TfrmPrjInfo>([&](TfrmPrjInfo* list) {
+            QAbstractItemModel* model = list->cxgrdbtblvwGrid1DBTableView1->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 0).data().toString() == kOtherProject)
+                    list->cxgrdbtblvwGrid1DBTableView1->selectRow(r);
+            refusal = std::make_unique<RefusedRead>(DM->baseDb(), "tFile", refusedRead);
+            list->btnOpenClick();
+        });
+        window->btn18->click();
+        QVERIFY(refusal && refusal->reads() >= refusedRead);
+        refusal.reset();
+        QCOMPARE(sCurPrjName, kOtherProject);
+        QCOMPARE(scriptedDialogs().shown.size(), 1);
+        QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Error);
+        QCOMPARE(column(window->MemTableEhZBFile, QStringLiteral("FileName")), tenderFiles);
+        QCOMPARE(column(window->MemTableEhMTFile, QStringLiteral("FileName")), attachments);
+        QVERIFY(!window->pnledit_XMXX->isHidden()); // the load went on to section 1
+        QVERIFY(window->pnledit_ZBWJFJ->isHidden());
     }
 
     // Buttons and double clicks open the current row's file; a missing file opens nothing.
@@ -219,6 +261,13 @@ private Q_SLOTS:
                                     << ""
                                     << "请输入文件名"
                                     << "";
+        QTest::newRow("blanks only") << "src.pdf"
+                                     << "   "
+                                     << "请输入文件名"
+                                     << "";
+        QTest::newRow("full-width blanks and a tab")
+            << "src.pdf" << QStringLiteral("\u3000\t\u3000") << "请输入文件名"
+            << "";
         const QString forbidden =
             QStringLiteral("文件名不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入文件名");
         for (const char* name : {"a:b.pdf", "a*.pdf", "a?.pdf", "a\"b.pdf", "a<b>.pdf", "a|b.pdf"})

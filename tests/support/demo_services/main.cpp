@@ -1,7 +1,10 @@
 // The stand-in signing platform and signing agent for the demo installation, so that "生成" runs
 // end to end on one machine. Usage: demo_services <program-folder> [pid-to-follow]
 // Reads section Service of <program-folder>/Velmorant.ini (Site, AppID, AppSecret, CAFile), writes
-// the CA certificate of its servers to the CAFile path and serves until the followed process ends.
+// the CA certificate of its servers to the CAFile path, prints "ready" on its standard output once
+// both listen and serves until the followed process ends or it is asked to stop (SIGINT, SIGTERM).
+// It never waits for a port: one that a test run, another demo or another program holds ends it
+// at once with the reason.
 #include "adapters/inifile.h"
 #include "tests/support/agentstub.h"
 #include "tests/support/signingplatformstub.h"
@@ -19,6 +22,9 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +50,15 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("usage: demo_services <program-folder> [pid-to-follow]"));
     const QString programFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const long followedPid = argc > 2 ? std::atol(argv[2]) : 0;
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    // Started by the followed process itself (the demo script): its end, however abrupt, stops the
+    // stand-ins at once. The poll below covers a followed process that is not the parent.
+    if (followedPid > 0 && ::getppid() == followedPid) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != followedPid)
+            return 0;
+    }
 
     const IniFile ini(programFolder + QStringLiteral("/Velmorant.ini"));
     const QString section = QStringLiteral("Service");
@@ -63,22 +78,24 @@ int main(int argc, char** argv) {
     if (!QFile::copy(certificates.caFile(), caFile))
         return fail(QStringLiteral("cannot write ") + caFile);
 
+    StubServer::setFixedPortPatience(std::chrono::seconds(0));
+    // The agent's port is fixed in the program, and the tests take it too: it is tried first.
+    AgentStub agent(certificates);
+    if (!agent.listening())
+        return fail(QStringLiteral("the signing agent cannot start: ") + agent.startFailure());
     SigningPlatformStub platform(certificates, site.port());
+    if (!platform.listening())
+        return fail(QStringLiteral("the signing platform cannot start: ") + platform.startFailure());
     platform.setCredentials(ini.readString(section, QStringLiteral("AppID"), QString()).trimmed(),
                             ini.readString(section, QStringLiteral("AppSecret"), QString()).trimmed());
     platform.setPollsBeforeLogin(2); // the bidder "scans" about ten seconds after the code appears
     platform.setScanMode(QStringLiteral("演示：约10秒后自动登录"));
-    AgentStub agent(certificates);
-    if (!platform.listening())
-        return fail(QStringLiteral("cannot listen on port %1").arg(site.port()));
-    if (!agent.listening())
-        return fail(QStringLiteral("cannot listen on port %1").arg(AgentStub::kPort));
     std::fprintf(stderr,
                  "demo_services: signing platform on %s, signing agent on https://127.0.0.1:%d/TGCtrlApi\n",
                  platform.address().toLocal8Bit().constData(), AgentStub::kPort);
+    std::printf("ready\n");
+    std::fflush(stdout);
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
     while (!stopRequested && processAlive(followedPid))
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return 0;
