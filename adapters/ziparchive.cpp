@@ -10,14 +10,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QStringList>
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -144,8 +142,7 @@ bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
 // far, for the archive against its file's size, and the bytes written against the free space.
 class Meter {
 public:
-    Meter(const Limits& limits, qint64 archiveSize, qint64 budget)
-        : m_limits(limits), m_archiveSize(archiveSize), m_budget(budget) {}
+    explicit Meter(const UnpackLimits& limits) : m_limits(limits) {}
 
     void startMember(archive* a, const QString& path) {
         m_path = path;
@@ -163,25 +160,12 @@ public:
         if (written)
             m_written += grown;
         const qint64 packed = std::max<qint64>(1, archive_filter_bytes(a, -1) - m_packedStart);
-        if (m_member > m_limits.graceBytes && m_member / m_limits.maxRatio > packed) {
-            setError(error, QStringLiteral("压缩文件成员解压后过大：") + m_path);
-            return false;
-        }
-        if (m_total > m_limits.graceBytes && m_total / m_limits.maxRatio > m_archiveSize) {
-            setError(error, QStringLiteral("压缩文件解压后过大"));
-            return false;
-        }
-        if (m_written > m_budget) {
-            setError(error, QStringLiteral("磁盘空间不足，无法解压文件：") + m_path);
-            return false;
-        }
-        return true;
+        return m_limits.memberFits(m_path, m_member, packed, error) && m_limits.archiveFits(m_total, error) &&
+               m_limits.roomFits(m_written, m_path, error);
     }
 
 private:
-    Limits m_limits;
-    qint64 m_archiveSize;
-    qint64 m_budget;
+    const UnpackLimits& m_limits;
     QString m_path;
     qint64 m_packedStart = 0;
     qint64 m_member = 0;
@@ -292,27 +276,13 @@ bool forEachMember(const QString& archivePath, QString* error,
     }
 }
 
-// The bytes an extraction into folder may write: the free space of its file system (of the nearest
-// folder that exists) less what must stay free. Where the free space cannot be learnt, the other
-// limits still hold.
-qint64 writeBudget(const QString& folder, const Limits& limits) {
-    QFileInfo existing(QFileInfo(folder).absoluteFilePath());
-    while (!existing.exists() && !existing.isRoot())
-        existing = QFileInfo(existing.absolutePath());
-    const QStorageInfo storage(existing.absoluteFilePath());
-    if (!storage.isValid() || storage.bytesAvailable() < 0)
-        return std::numeric_limits<qint64>::max();
-    return storage.bytesAvailable() - limits.keepFree;
-}
-
 QString decodedName(const QByteArray& stored) {
     return isValidUtf8(stored) ? QString::fromUtf8(stored) : decodeGb18030(stored);
 }
 
 // What the directory says, judged before anything is read or written: every member's kind, each
 // member's and the whole archive's ratio, and the whole against the space the target has.
-bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budget, const Limits& limits,
-                    QString* error) {
+bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QString* error) {
     constexpr quint64 kHuge = quint64(1) << 62; // beyond any disk; sums stay far from overflowing
     quint64 total = 0;
     const bool read = ZipDirectory::read(archivePath, error, [&](const ZipDirectory::Entry& entry) {
@@ -321,34 +291,22 @@ bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budge
             setError(error, QStringLiteral("压缩文件含有特殊文件：") + decodedName(entry.name));
             return false;
         }
-        const quint64 size = std::min(entry.size, kHuge);
-        if (size > quint64(limits.graceBytes) && size / quint64(limits.maxRatio) > entry.packedSize) {
-            setError(error, QStringLiteral("压缩文件成员解压后过大：") + decodedName(entry.name));
+        const auto size = qint64(std::min(entry.size, kHuge));
+        if (!limits.memberFits(decodedName(entry.name), size, qint64(std::min(entry.packedSize, kHuge)),
+                               error))
             return false;
-        }
-        total = std::min(total + size, kHuge);
+        total = std::min(total + quint64(size), kHuge);
         return true;
     });
-    if (!read)
-        return false;
-    if (total > quint64(limits.graceBytes) && total / quint64(limits.maxRatio) > quint64(archiveSize)) {
-        setError(error, QStringLiteral("压缩文件解压后过大"));
-        return false;
-    }
-    if (qint64(total) > budget) {
-        setError(error, QStringLiteral("磁盘空间不足，无法解压文件"));
-        return false;
-    }
-    return true;
+    return read && limits.archiveFits(qint64(total), error) && limits.roomFits(qint64(total), {}, error);
 }
 
 } // namespace
 
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
              const MemberFilter& filter, Unselected unselected, const Limits& limits) {
-    const qint64 archiveSize = QFileInfo(archivePath).size();
-    const qint64 budget = writeBudget(targetFolder, limits);
-    if (!checkDirectory(archivePath, archiveSize, budget, limits, error))
+    const UnpackLimits bounds(limits, QFileInfo(archivePath).size(), targetFolder);
+    if (!checkDirectory(archivePath, bounds, error))
         return false;
 
     // First pass: check every member before anything is written, also against links that the
@@ -373,7 +331,7 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
     }
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     QString checkedFolder; // the last folder found inside the target
-    Meter meter(limits, archiveSize, budget);
+    Meter meter(bounds);
 
     return forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
         meter.startMember(a, path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "adapters/unpacklimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -16,18 +18,6 @@ using MemberFilter = std::function<bool(const QString& memberPath)>;
 enum class Unselected {
     Skipped, // not read at all
     Checked, // read and checked as an extraction would read them, then dropped
-};
-
-// Bounds on what an extraction unpacks, so that a small archive cannot fill the disk.
-struct Limits {
-    // Up to this size a member, or the whole archive, is not judged by its ratio: small files reach
-    // high ratios (an emptied SQLite database several hundred to one).
-    qint64 graceBytes = qint64(256) << 20;
-    // Past the grace, a member may not unpack to more than this many times its packed size, nor the
-    // archive to more than this many times the archive file's size.
-    qint64 maxRatio = 100;
-    // The target's file system keeps at least this much free after the extraction.
-    qint64 keepFree = qint64(64) << 20;
 };
 
 // Extracts the archive's members into targetFolder (created when missing), folders included, replacing
