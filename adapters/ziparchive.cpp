@@ -280,9 +280,30 @@ QString decodedName(const QByteArray& stored) {
     return isValidUtf8(stored) ? QString::fromUtf8(stored) : decodeGb18030(stored);
 }
 
+// A member as both readers give it, by its name and unpacked size. libarchive turns '\' into '/' in
+// the names of some archives made on Windows and ends a folder's name with '/': names are compared
+// without either.
+struct Listed {
+    QByteArray name;
+    qint64 size = -1; // -1: the member's header gives none
+    bool operator==(const Listed& other) const { return name == other.name && size == other.size; }
+    bool operator<(const Listed& other) const {
+        return name != other.name ? name < other.name : size < other.size;
+    }
+};
+
+Listed listed(QByteArray name, qint64 size) {
+    name.replace('\\', '/');
+    while (name.endsWith('/'))
+        name.chop(1);
+    return {name, size};
+}
+
 // What the directory says, judged before anything is read or written: every member's kind, each
-// member's and the whole archive's ratio, and the whole against the space the target has.
-bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QString* error) {
+// member's and the whole archive's ratio, and the whole against the space the target has. `members`
+// receives what the directory lists.
+bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QList<Listed>& members,
+                    QString* error) {
     constexpr quint64 kHuge = quint64(1) << 62; // beyond any disk; sums stay far from overflowing
     quint64 total = 0;
     const bool read = ZipDirectory::read(archivePath, error, [&](const ZipDirectory::Entry& entry) {
@@ -295,10 +316,22 @@ bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QStr
         if (!limits.memberFits(decodedName(entry.name), size, qint64(std::min(entry.packedSize, kHuge)),
                                error))
             return false;
+        members.append(listed(entry.name, size));
         total = std::min(total + quint64(size), kHuge);
         return true;
     });
     return read && limits.archiveFits(qint64(total), error) && limits.roomFits(qint64(total), {}, error);
+}
+
+// The members libarchive reads are the ones the directory lists: it may take another end record and
+// its directory, or the member headers alone, and a member's header may name another file or size.
+bool sameMembers(QList<Listed> directory, QList<Listed> read, QString* error) {
+    std::sort(directory.begin(), directory.end());
+    std::sort(read.begin(), read.end());
+    if (directory == read)
+        return true;
+    setError(error, QStringLiteral("压缩文件已损坏：目录与成员不一致"));
+    return false;
 }
 
 } // namespace
@@ -306,12 +339,14 @@ bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QStr
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
              const MemberFilter& filter, Unselected unselected, const Limits& limits) {
     const UnpackLimits bounds(limits, QFileInfo(archivePath).size(), targetFolder);
-    if (!checkDirectory(archivePath, bounds, error))
+    QList<Listed> listedMembers;
+    if (!checkDirectory(archivePath, bounds, listedMembers, error))
         return false;
 
     // First pass: check every member before anything is written, also against links that the
-    // target folder already holds.
+    // target folder already holds, and that the members read are the ones judged.
     const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
+    QList<Listed> readMembers;
     const bool checked =
         forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
             if (!existingRoot.isEmpty() && (!filter || path == QStringLiteral(".") || filter(path)) &&
@@ -319,10 +354,12 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
                 setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
                 return false;
             }
+            readMembers.append(listed(archive_entry_pathname(entry),
+                                      archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1));
             archive_read_data_skip(a);
             return true;
         });
-    if (!checked)
+    if (!checked || !sameMembers(listedMembers, readMembers, error))
         return false;
 
     if (!QDir().mkpath(targetFolder)) {

@@ -25,14 +25,17 @@ enum class Unselected {
 //
 // An archive is outside input. It is refused as a whole, before anything is written, when a member
 // has an absolute path or a drive letter, a ".." component, is a link or a special file (a device or
-// a named pipe), or would pass through a link that the target folder already holds, and when its
+// a named pipe), or would pass through a link that the target folder already holds, when its
 // directory says that it unpacks past the limits (a member or the whole past the ratio, or more
-// than the target's file system holds). The data is held to the same limits while it is unpacked, so
-// a directory that lies is refused at the latest when the data passes them. Names with the UTF-8 flag
-// are read as UTF-8; others as UTF-8 when they are valid UTF-8 (Info-ZIP on Linux), else as GBK
-// (archives made on Chinese Windows); '\' counts as a separator. Returns false with a reason in `error`
-// when the archive is refused, cannot be read or a member cannot be written; an archive refused before
-// writing leaves nothing behind, a failure while writing leaves what was written so far.
+// than the target's file system holds), and when the members read are not the ones the directory
+// lists, by name and size (an archive with a second directory, or whose member headers say
+// otherwise): the directory judged is the one unpacked. The data is held to the same limits while it
+// is unpacked, so a directory that lies is refused at the latest when the data passes them. Names
+// with the UTF-8 flag are read as UTF-8; others as UTF-8 when they are valid UTF-8 (Info-ZIP on
+// Linux), else as GBK (archives made on Chinese Windows); '\' counts as a separator. Returns false
+// with a reason in `error` when the archive is refused, cannot be read or a member cannot be
+// written; an archive refused before writing leaves nothing behind, a failure while writing leaves
+// what was written so far.
 // Names pass through the process's character type, which start-up makes UTF-8; extracting never
 // changes the locale (other threads may be running).
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error = nullptr,

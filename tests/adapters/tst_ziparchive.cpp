@@ -56,6 +56,8 @@ private Q_SLOTS:
     void refusesMemberThroughExistingLinkInTarget_data();
     void refusesMemberThroughExistingLinkInTarget();
     void refusesDamagedArchive();
+    void unpacksTheDirectoryItJudged_data();
+    void unpacksTheDirectoryItJudged();
     void holdsUnpackingToTheLimits_data();
     void holdsUnpackingToTheLimits();
     void checksUnselectedMembersWhenAsked();
@@ -275,6 +277,72 @@ void TestZipArchive::refusesDamagedArchive() {
         bytes[i] = char(~bytes[i]);
     writeFile(archive, bytes);
     QVERIFY(!ZipArchive::extract(archive, dir.filePath(QStringLiteral("t3"))));
+}
+
+namespace {
+using ArchiveWriter = std::function<void(const QString& archive)>;
+} // namespace
+Q_DECLARE_METATYPE(ArchiveWriter)
+
+void TestZipArchive::unpacksTheDirectoryItJudged_data() {
+    QTest::addColumn<ArchiveWriter>("write");
+    QTest::addColumn<bool>("refused");
+    const QList<RawZip::Member> hiding = {{"Data/SSZBPack.db", "db", false},
+                                          RawZip::deflatedZeros("File/zeros.pdf", 16 << 20)};
+    QTest::newRow("second directory lists a member the first hides")
+        << ArchiveWriter([=](const QString& archive) { RawZip::writeTwoDirectories(archive, hiding, 1); })
+        << true;
+    QTest::newRow("end record libarchive rejects, so it reads the member headers")
+        << ArchiveWriter([=](const QString& archive) {
+               RawZip::writeTwoDirectories(archive, hiding, 1);
+               QFile f(archive);
+               QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() - 22 + 4)); // its disk number
+               QCOMPARE(f.write("\x01", 1), 1);
+           })
+        << true;
+    QTest::newRow("member header names another file") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member m{"File/a.pdf", "pdf", false};
+        m.localName = QByteArray("File/b.pdf");
+        RawZip::write(archive, {m});
+    }) << true;
+    QTest::newRow("member header gives another size") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member m = RawZip::deflatedZeros("File/zeros.pdf", 16 << 20);
+        m.size = 1000;
+        m.localSize = qint64(16) << 20;
+        RawZip::write(archive, {m});
+    }) << true;
+    // libarchive turns '\' into '/' for an archive made on Windows and ends a folder with '/'.
+    QTest::newRow("made on Windows, with a folder entry") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member folder{"File/", "", false};
+        folder.unixMode = 0040755;
+        RawZip::Member windows{"Data\\SSZBPack.db", "db", false};
+        windows.madeBy = 20;
+        RawZip::write(archive, {folder, windows});
+    }) << false;
+}
+
+// The directory whose sizes are judged is the one libarchive unpacks: an archive whose members, as
+// libarchive reads them, are not the ones its directory lists is refused before anything is written.
+void TestZipArchive::unpacksTheDirectoryItJudged() {
+    QFETCH(ArchiveWriter, write);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    write(archive);
+    const QString target = dir.filePath(QStringLiteral("target"));
+    ZipArchive::Limits limits;
+    limits.graceBytes = 1 << 20;
+    QString error;
+    const bool extracted =
+        ZipArchive::extract(archive, target, &error, {}, ZipArchive::Unselected::Skipped, limits);
+    if (!refused) {
+        QVERIFY2(extracted, qPrintable(error));
+        QCOMPARE(filesBelow(target), QStringList{QStringLiteral("Data/SSZBPack.db")});
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("压缩文件已损坏：目录与成员不一致"));
+    QVERIFY(!extracted);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 namespace {
