@@ -23,8 +23,8 @@ bool withinRatio(const Limits& limits, qint64 size, qint64 from) {
 
 UnpackLimits::UnpackLimits(const Limits& limits, qint64 archiveSize, const QString& targetFolder)
     : m_limits(limits), m_archiveSize(archiveSize) {
-    const qint64 free = FreeSpace::available(targetFolder);
-    m_budget = free < 0 ? std::numeric_limits<qint64>::max() : free - limits.keepFree;
+    const qint64 available = FreeSpace::available(targetFolder);
+    m_budget = available < 0 ? std::numeric_limits<qint64>::max() : available - limits.keepFree;
 }
 
 bool UnpackLimits::memberFits(const QString& member, qint64 size, qint64 packed, QString* error) const {

@@ -438,7 +438,7 @@ void TestZipArchive::holdsUnpackingToTheLimits() {
     RawZip::write(archive, c.members);
     QVERIFY(QFileInfo(archive).size() < 4 * MiB);
 
-    const FixedFreeSpace free(c.freeSpace);
+    const FixedFreeSpace room(c.freeSpace);
     QString error;
     const bool extracted =
         ZipArchive::extract(archive, target, &error, {}, ZipArchive::Unselected::Skipped, c.limits);

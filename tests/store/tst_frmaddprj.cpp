@@ -342,7 +342,7 @@ void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages() {
     else
         RawZip::write(path, members);
     // Only a kilobyte may be written past what must stay free: less than the package holds.
-    const FixedFreeSpace free(fault == QStringLiteral("disk") ? ZipArchive::Limits().keepFree + 1024
+    const FixedFreeSpace room(fault == QStringLiteral("disk") ? ZipArchive::Limits().keepFree + 1024
                                                               : qint64(64) << 30);
 
     TfrmAddPrj w;
