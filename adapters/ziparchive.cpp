@@ -10,14 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QStringList>
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
 #include <functional>
-#include <limits>
 #include <sys/stat.h>
 #include <vector>
 
@@ -144,8 +142,7 @@ bool isInside(const QString& canonicalPath, const QString& canonicalRoot) {
 // far, for the archive against its file's size, and the bytes written against the free space.
 class Meter {
 public:
-    Meter(const Limits& limits, qint64 archiveSize, qint64 budget)
-        : m_limits(limits), m_archiveSize(archiveSize), m_budget(budget) {}
+    explicit Meter(const UnpackLimits& limits) : m_limits(limits) {}
 
     void startMember(archive* a, const QString& path) {
         m_path = path;
@@ -163,25 +160,12 @@ public:
         if (written)
             m_written += grown;
         const qint64 packed = std::max<qint64>(1, archive_filter_bytes(a, -1) - m_packedStart);
-        if (m_member > m_limits.graceBytes && m_member / m_limits.maxRatio > packed) {
-            setError(error, QStringLiteral("压缩文件成员解压后过大：") + m_path);
-            return false;
-        }
-        if (m_total > m_limits.graceBytes && m_total / m_limits.maxRatio > m_archiveSize) {
-            setError(error, QStringLiteral("压缩文件解压后过大"));
-            return false;
-        }
-        if (m_written > m_budget) {
-            setError(error, QStringLiteral("磁盘空间不足，无法解压文件：") + m_path);
-            return false;
-        }
-        return true;
+        return m_limits.memberFits(m_path, m_member, packed, error) && m_limits.archiveFits(m_total, error) &&
+               m_limits.roomFits(m_written, m_path, error);
     }
 
 private:
-    Limits m_limits;
-    qint64 m_archiveSize;
-    qint64 m_budget;
+    const UnpackLimits& m_limits;
     QString m_path;
     qint64 m_packedStart = 0;
     qint64 m_member = 0;
@@ -292,26 +276,33 @@ bool forEachMember(const QString& archivePath, QString* error,
     }
 }
 
-// The bytes an extraction into folder may write: the free space of its file system (of the nearest
-// folder that exists) less what must stay free. Where the free space cannot be learnt, the other
-// limits still hold.
-qint64 writeBudget(const QString& folder, const Limits& limits) {
-    QFileInfo existing(QFileInfo(folder).absoluteFilePath());
-    while (!existing.exists() && !existing.isRoot())
-        existing = QFileInfo(existing.absolutePath());
-    const QStorageInfo storage(existing.absoluteFilePath());
-    if (!storage.isValid() || storage.bytesAvailable() < 0)
-        return std::numeric_limits<qint64>::max();
-    return storage.bytesAvailable() - limits.keepFree;
-}
-
 QString decodedName(const QByteArray& stored) {
     return isValidUtf8(stored) ? QString::fromUtf8(stored) : decodeGb18030(stored);
 }
 
+// A member as both readers give it, by its name and unpacked size. libarchive turns '\' into '/' in
+// the names of some archives made on Windows and ends a folder's name with '/': names are compared
+// without either.
+struct Listed {
+    QByteArray name;
+    qint64 size = -1; // -1: the member's header gives none
+    bool operator==(const Listed& other) const { return name == other.name && size == other.size; }
+    bool operator<(const Listed& other) const {
+        return name != other.name ? name < other.name : size < other.size;
+    }
+};
+
+Listed listed(QByteArray name, qint64 size) {
+    name.replace('\\', '/');
+    while (name.endsWith('/'))
+        name.chop(1);
+    return {name, size};
+}
+
 // What the directory says, judged before anything is read or written: every member's kind, each
-// member's and the whole archive's ratio, and the whole against the space the target has.
-bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budget, const Limits& limits,
+// member's and the whole archive's ratio, and the whole against the space the target has. `members`
+// receives what the directory lists.
+bool checkDirectory(const QString& archivePath, const UnpackLimits& limits, QList<Listed>& members,
                     QString* error) {
     constexpr quint64 kHuge = quint64(1) << 62; // beyond any disk; sums stay far from overflowing
     quint64 total = 0;
@@ -321,39 +312,41 @@ bool checkDirectory(const QString& archivePath, qint64 archiveSize, qint64 budge
             setError(error, QStringLiteral("压缩文件含有特殊文件：") + decodedName(entry.name));
             return false;
         }
-        const quint64 size = std::min(entry.size, kHuge);
-        if (size > quint64(limits.graceBytes) && size / quint64(limits.maxRatio) > entry.packedSize) {
-            setError(error, QStringLiteral("压缩文件成员解压后过大：") + decodedName(entry.name));
+        const auto size = qint64(std::min(entry.size, kHuge));
+        if (!limits.memberFits(decodedName(entry.name), size, qint64(std::min(entry.packedSize, kHuge)),
+                               error))
             return false;
-        }
-        total = std::min(total + size, kHuge);
+        members.append(listed(entry.name, size));
+        total = std::min(total + quint64(size), kHuge);
         return true;
     });
-    if (!read)
-        return false;
-    if (total > quint64(limits.graceBytes) && total / quint64(limits.maxRatio) > quint64(archiveSize)) {
-        setError(error, QStringLiteral("压缩文件解压后过大"));
-        return false;
-    }
-    if (qint64(total) > budget) {
-        setError(error, QStringLiteral("磁盘空间不足，无法解压文件"));
-        return false;
-    }
-    return true;
+    return read && limits.archiveFits(qint64(total), error) && limits.roomFits(qint64(total), {}, error);
+}
+
+// The members libarchive reads are the ones the directory lists: it may take another end record and
+// its directory, or the member headers alone, and a member's header may name another file or size.
+bool sameMembers(QList<Listed> directory, QList<Listed> read, QString* error) {
+    std::sort(directory.begin(), directory.end());
+    std::sort(read.begin(), read.end());
+    if (directory == read)
+        return true;
+    setError(error, QStringLiteral("压缩文件已损坏：目录与成员不一致"));
+    return false;
 }
 
 } // namespace
 
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error,
              const MemberFilter& filter, Unselected unselected, const Limits& limits) {
-    const qint64 archiveSize = QFileInfo(archivePath).size();
-    const qint64 budget = writeBudget(targetFolder, limits);
-    if (!checkDirectory(archivePath, archiveSize, budget, limits, error))
+    const UnpackLimits bounds(limits, QFileInfo(archivePath).size(), targetFolder);
+    QList<Listed> listedMembers;
+    if (!checkDirectory(archivePath, bounds, listedMembers, error))
         return false;
 
     // First pass: check every member before anything is written, also against links that the
-    // target folder already holds.
+    // target folder already holds, and that the members read are the ones judged.
     const QString existingRoot = QFileInfo(targetFolder).canonicalFilePath();
+    QList<Listed> readMembers;
     const bool checked =
         forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
             if (!existingRoot.isEmpty() && (!filter || path == QStringLiteral(".") || filter(path)) &&
@@ -361,10 +354,12 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
                 setError(error, QStringLiteral("压缩文件成员路径经过链接：") + path);
                 return false;
             }
+            readMembers.append(listed(archive_entry_pathname(entry),
+                                      archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1));
             archive_read_data_skip(a);
             return true;
         });
-    if (!checked)
+    if (!checked || !sameMembers(listedMembers, readMembers, error))
         return false;
 
     if (!QDir().mkpath(targetFolder)) {
@@ -373,7 +368,7 @@ bool extract(const QString& archivePath, const QString& targetFolder, QString* e
     }
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     QString checkedFolder; // the last folder found inside the target
-    Meter meter(limits, archiveSize, budget);
+    Meter meter(bounds);
 
     return forEachMember(archivePath, error, [&](archive* a, archive_entry* entry, const QString& path) {
         meter.startMember(a, path);

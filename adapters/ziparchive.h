@@ -1,5 +1,7 @@
 #pragma once
 
+#include "adapters/unpacklimits.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -18,31 +20,22 @@ enum class Unselected {
     Checked, // read and checked as an extraction would read them, then dropped
 };
 
-// Bounds on what an extraction unpacks, so that a small archive cannot fill the disk.
-struct Limits {
-    // Up to this size a member, or the whole archive, is not judged by its ratio: small files reach
-    // high ratios (an emptied SQLite database several hundred to one).
-    qint64 graceBytes = qint64(256) << 20;
-    // Past the grace, a member may not unpack to more than this many times its packed size, nor the
-    // archive to more than this many times the archive file's size.
-    qint64 maxRatio = 100;
-    // The target's file system keeps at least this much free after the extraction.
-    qint64 keepFree = qint64(64) << 20;
-};
-
 // Extracts the archive's members into targetFolder (created when missing), folders included, replacing
 // files of the same names and giving each file its stored modification time.
 //
 // An archive is outside input. It is refused as a whole, before anything is written, when a member
 // has an absolute path or a drive letter, a ".." component, is a link or a special file (a device or
-// a named pipe), or would pass through a link that the target folder already holds, and when its
+// a named pipe), or would pass through a link that the target folder already holds, when its
 // directory says that it unpacks past the limits (a member or the whole past the ratio, or more
-// than the target's file system holds). The data is held to the same limits while it is unpacked, so
-// a directory that lies is refused at the latest when the data passes them. Names with the UTF-8 flag
-// are read as UTF-8; others as UTF-8 when they are valid UTF-8 (Info-ZIP on Linux), else as GBK
-// (archives made on Chinese Windows); '\' counts as a separator. Returns false with a reason in `error`
-// when the archive is refused, cannot be read or a member cannot be written; an archive refused before
-// writing leaves nothing behind, a failure while writing leaves what was written so far.
+// than the target's file system holds), and when the members read are not the ones the directory
+// lists, by name and size (an archive with a second directory, or whose member headers say
+// otherwise): the directory judged is the one unpacked. The data is held to the same limits while it
+// is unpacked, so a directory that lies is refused at the latest when the data passes them. Names
+// with the UTF-8 flag are read as UTF-8; others as UTF-8 when they are valid UTF-8 (Info-ZIP on
+// Linux), else as GBK (archives made on Chinese Windows); '\' counts as a separator. Returns false
+// with a reason in `error` when the archive is refused, cannot be read or a member cannot be
+// written; an archive refused before writing leaves nothing behind, a failure while writing leaves
+// what was written so far.
 // Names pass through the process's character type, which start-up makes UTF-8; extracting never
 // changes the locale (other threads may be running).
 bool extract(const QString& archivePath, const QString& targetFolder, QString* error = nullptr,

@@ -3,6 +3,7 @@
 #include "adapters/apperror.h"
 #include "adapters/filebeside.h"
 #include "adapters/privatefolder.h"
+#include "adapters/withcause.h"
 #include "adapters/ziparchive.h"
 #include "package/packagesettings.h"
 #include "signing/encryptbidfile.h"
@@ -107,7 +108,7 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
         FileBeside::removeLeftovers(folder);
         PrivateFolder work(folder);
         if (!work.isValid()) {
-            sMsg = kPackageFailed;
+            sMsg = withCause(kPackageFailed, QStringLiteral("无法写入文件夹：") + folder);
             return -1;
         }
         sMsg = refillStaging(sCurPrjName, packageContent());
@@ -126,7 +127,7 @@ int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg) {
             return -1;
         zipBidPackage(packagePath, sskPath, sigInfoPath);
     } catch (const AppError& e) { // the cause in the writer's own words
-        sMsg = kPackageFailed + QStringLiteral("[") + e.message() + QStringLiteral("]");
+        sMsg = withCause(kPackageFailed, e.message());
         return -1;
     } catch (const std::exception&) {
         sMsg = kPackageFailed;

@@ -3,6 +3,7 @@
 
 #include "adapters/filefilter.h"
 #include "adapters/programfolder.h"
+#include "adapters/withcause.h"
 #include "adapters/ziparchive.h"
 #include "platform/components.h"
 #include "platform/dialogs.h"
@@ -130,17 +131,18 @@ void TfrmAddPrj::btn3Click() {
 int TfrmAddPrj::ReadZBFileInfo() {
     const QString temp = ProgramFolder::file(QStringLiteral("TempZBFile"));
     bool unpacked = false;
+    QString cause;
     {
         WaitCursor wait;
         // The preview writes only the tender database; every member is still read and checked, so
         // the preview refuses what the creation refuses.
         unpacked = ZipArchive::extract(
-            sZBFile, temp, nullptr,
+            sZBFile, temp, &cause,
             [](const QString& member) { return member == QStringLiteral("Data/SSZBPack.db"); },
             ZipArchive::Unselected::Checked);
     }
     if (!unpacked)
-        showInfo(this, kPackageDamaged, QString());
+        showInfo(this, withCause(kPackageDamaged, cause), QString());
 
     QString msg;
     if (DM->ConnectZBTempDB(msg) != 0) {

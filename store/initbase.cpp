@@ -1,4 +1,5 @@
 #include "adapters/programfolder.h"
+#include "adapters/withcause.h"
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
@@ -168,8 +169,9 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
     };
 
     try {
-        if (!ZipArchive::extract(ZBFilePath, zbFolder)) {
-            sMsg = kPackageDamaged;
+        QString cause;
+        if (!ZipArchive::extract(ZBFilePath, zbFolder, &cause)) {
+            sMsg = withCause(kPackageDamaged, cause);
             undo();
             return -1;
         }

@@ -3,6 +3,7 @@
 #include "adapters/filecopy.h"
 #include "adapters/heldfolder.h"
 #include "adapters/programfolder.h"
+#include "adapters/withcause.h"
 #include "adapters/ziparchive.h"
 #include "platform/dialogs.h"
 #include "store/datamodule.h"
@@ -142,8 +143,8 @@ QString importFolderName(const QDateTime& at) {
     return at.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
 }
 
-int UnzipFile(const QString& archivePath, const QString& targetFolder) {
-    return ZipArchive::extract(archivePath, targetFolder) ? 0 : -1;
+int UnzipFile(const QString& archivePath, const QString& targetFolder, QString* cause) {
+    return ZipArchive::extract(archivePath, targetFolder, cause) ? 0 : -1;
 }
 
 void OpenExportQuery(const QString& sql) {
@@ -272,12 +273,13 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
     ImportCleanup cleanup; // after the folder: the database in it is disconnected before it goes
 
     int unzipped = -1;
+    QString cause;
     if (unpack) {
         WaitCursor wait;
-        unzipped = UnzipFile(fileName, tmp);
+        unzipped = UnzipFile(fileName, tmp, &cause);
     }
     if (unzipped != 0) {
-        inform(parent, QStringLiteral("导入文件失败[解压缩文件失败]"));
+        inform(parent, withCause(QStringLiteral("导入文件失败[解压缩文件失败]"), cause));
         return false;
     }
     const QString data = tmp + QStringLiteral("TBFile/Data/");

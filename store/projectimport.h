@@ -6,8 +6,9 @@ class QDateTime;
 class QWidget;
 
 // Extracts every member of the archive into the folder, creating sub-folders; 0, or -1 when the
-// archive cannot be opened or extracted or is refused (a member that would land outside the folder).
-int UnzipFile(const QString& archivePath, const QString& targetFolder);
+// archive cannot be opened or extracted or is refused (a member that would land outside the folder),
+// with the reason in `cause`.
+int UnzipFile(const QString& archivePath, const QString& targetFolder, QString* cause = nullptr);
 
 // Closes DM->qryexport, gives it the select text and opens it; an error is raised to the caller.
 void OpenExportQuery(const QString& sql);

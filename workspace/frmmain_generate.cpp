@@ -24,6 +24,7 @@ namespace {
 const QString kGenerateRefused =
     QStringLiteral("检查投标文件未通过，不允许生成投标文件，请修改投标文件后再生成");
 const QString kPackageFailed = QStringLiteral("投标文件生成失败");
+const QString kGenerateFailed = QStringLiteral("生成投标文件失败");
 
 // The second generate operation's boxes: empty caption, information icon, OK.
 void tell(QWidget* owner, const QString& text) {
@@ -99,7 +100,10 @@ void TfrmMain::btnscClick() {
         scbtnSCTBWJ->setFocus();
         return;
     default:
-        appendPaneLine(redtDB, QStringLiteral("生成投标文件失败"), true);
+        // The writer's own texts begin with the failure line, its cause in brackets after it: the
+        // line is shown once.
+        if (!sMsg.startsWith(kGenerateFailed))
+            appendPaneLine(redtDB, kGenerateFailed, true);
         if (!sMsg.isEmpty())
             appendPaneLine(redtDB, sMsg, true);
         break;

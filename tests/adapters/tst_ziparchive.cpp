@@ -3,6 +3,7 @@
 #include "adapters/textcodec.h"
 #include "adapters/ziparchive.h"
 #include "tests/support/coretestmain.h"
+#include "tests/support/fixedfreespace.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/tempfiles.h"
 
@@ -13,9 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 #include <QTemporaryDir>
-#include <limits>
 
 #include <clocale>
 #include <zlib.h>
@@ -57,6 +56,8 @@ private Q_SLOTS:
     void refusesMemberThroughExistingLinkInTarget_data();
     void refusesMemberThroughExistingLinkInTarget();
     void refusesDamagedArchive();
+    void unpacksTheDirectoryItJudged_data();
+    void unpacksTheDirectoryItJudged();
     void holdsUnpackingToTheLimits_data();
     void holdsUnpackingToTheLimits();
     void checksUnselectedMembersWhenAsked();
@@ -280,6 +281,72 @@ void TestZipArchive::refusesDamagedArchive() {
 }
 
 namespace {
+using ArchiveWriter = std::function<void(const QString& archive)>;
+} // namespace
+Q_DECLARE_METATYPE(ArchiveWriter)
+
+void TestZipArchive::unpacksTheDirectoryItJudged_data() {
+    QTest::addColumn<ArchiveWriter>("write");
+    QTest::addColumn<bool>("refused");
+    const QList<RawZip::Member> hiding = {{"Data/SSZBPack.db", "db", false},
+                                          RawZip::deflatedZeros("File/zeros.pdf", 16 << 20)};
+    QTest::newRow("second directory lists a member the first hides")
+        << ArchiveWriter([=](const QString& archive) { RawZip::writeTwoDirectories(archive, hiding, 1); })
+        << true;
+    QTest::newRow("end record libarchive rejects, so it reads the member headers")
+        << ArchiveWriter([=](const QString& archive) {
+               RawZip::writeTwoDirectories(archive, hiding, 1);
+               QFile f(archive);
+               QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() - 22 + 4)); // its disk number
+               QCOMPARE(f.write("\x01", 1), 1);
+           })
+        << true;
+    QTest::newRow("member header names another file") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member m{"File/a.pdf", "pdf", false};
+        m.localName = QByteArray("File/b.pdf");
+        RawZip::write(archive, {m});
+    }) << true;
+    QTest::newRow("member header gives another size") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member m = RawZip::deflatedZeros("File/zeros.pdf", 16 << 20);
+        m.size = 1000;
+        m.localSize = qint64(16) << 20;
+        RawZip::write(archive, {m});
+    }) << true;
+    // libarchive turns '\' into '/' for an archive made on Windows and ends a folder with '/'.
+    QTest::newRow("made on Windows, with a folder entry") << ArchiveWriter([](const QString& archive) {
+        RawZip::Member folder{"File/", "", false};
+        folder.unixMode = 0040755;
+        RawZip::Member windows{"Data\\SSZBPack.db", "db", false};
+        windows.madeBy = 20;
+        RawZip::write(archive, {folder, windows});
+    }) << false;
+}
+
+// The directory whose sizes are judged is the one libarchive unpacks: an archive whose members, as
+// libarchive reads them, are not the ones its directory lists is refused before anything is written.
+void TestZipArchive::unpacksTheDirectoryItJudged() {
+    QFETCH(ArchiveWriter, write);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("p.zip"));
+    write(archive);
+    const QString target = dir.filePath(QStringLiteral("target"));
+    ZipArchive::Limits limits;
+    limits.graceBytes = 1 << 20;
+    QString error;
+    const bool extracted =
+        ZipArchive::extract(archive, target, &error, {}, ZipArchive::Unselected::Skipped, limits);
+    if (!refused) {
+        QVERIFY2(extracted, qPrintable(error));
+        QCOMPARE(filesBelow(target), QStringList{QStringLiteral("Data/SSZBPack.db")});
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("压缩文件已损坏：目录与成员不一致"));
+    QVERIFY(!extracted);
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+namespace {
 
 constexpr qint64 MiB = 1 << 20;
 
@@ -299,43 +366,55 @@ RawZip::Member lyingAbout(RawZip::Member m, qint64 claimedSize) {
 struct LimitCase {
     QList<RawZip::Member> members;
     ZipArchive::Limits limits;
-    bool refused = true;
-    bool beforeWriting = true; // refused from the directory alone
+    QString error;                      // the reason given; empty: extracted
+    bool beforeWriting = true;          // refused from the directory alone
+    qint64 freeSpace = qint64(4) << 30; // what the target's file system has free
 };
 
 // Each case of holdsUnpackingToTheLimits by its row name. Small limits stand in for the defaults
 // where the data would otherwise have to be large.
-LimitCase limitCase(const QString& row, const QString& target) {
+LimitCase limitCase(const QString& row) {
     LimitCase c;
     ZipArchive::Limits small;
     small.graceBytes = MiB;
+    const auto zeros = [](int i, qint64 size) {
+        return RawZip::deflatedZeros(QByteArray("File/") + QByteArray::number(i), size);
+    };
     if (row == QStringLiteral("2 GiB of zeros")) {
         c.members = {{"Data/SSZBPack.db", "db", false}, RawZip::deflatedZeros("File/zeros.pdf", 2048 * MiB)};
+        c.error = QStringLiteral("压缩文件成员解压后过大：File/zeros.pdf");
     } else if (row == QStringLiteral("mostly empty database")) {
         c.members = {RawZip::deflatedZeros("Data/SSZBPack.db", 8 * MiB)};
-        c.refused = false;
     } else if (row == QStringLiteral("member past the ratio, size hidden")) {
         c.members = {lyingAbout(RawZip::deflatedZeros("File/zeros.pdf", 64 * MiB), 1000)};
         c.limits = small;
+        c.error = QStringLiteral("压缩文件成员解压后过大：File/zeros.pdf");
         c.beforeWriting = false;
     } else if (row == QStringLiteral("many members past the archive's ratio")) {
         for (int i = 0; i < 8; ++i)
-            c.members.append(RawZip::deflatedZeros(QByteArray("File/") + QByteArray::number(i), MiB));
+            c.members.append(zeros(i, MiB));
         c.limits = small;
         c.limits.graceBytes = 4 * MiB;
+        c.error = QStringLiteral("压缩文件解压后过大");
     } else if (row == QStringLiteral("many members past the archive's ratio, sizes hidden")) {
-        for (int i = 0; i < 8; ++i)
-            c.members.append(
-                lyingAbout(RawZip::deflatedZeros(QByteArray("File/") + QByteArray::number(i), MiB), 10));
+        // Each member stays within the grace, so only the whole is judged by its ratio; the
+        // directory's sum stays within the grace too. The last member hides 3 MiB behind ten bytes:
+        // the whole passes its bound inside it, before libarchive could find its size wrong.
+        for (int i = 0; i < 3; ++i)
+            c.members.append(zeros(i, MiB));
+        c.members.append(lyingAbout(zeros(3, 3 * MiB), 10));
         c.limits.graceBytes = 4 * MiB;
+        c.error = QStringLiteral("压缩文件解压后过大");
         c.beforeWriting = false;
     } else if (row == QStringLiteral("more than the disk holds")) {
         c.members = {{"File/a.pdf", randomBytes(64 * 1024), false}};
-        c.limits.keepFree = std::numeric_limits<qint64>::max() / 4;
+        c.freeSpace = c.limits.keepFree + 32 * 1024;
+        c.error = QStringLiteral("磁盘空间不足，无法解压文件");
     } else if (row == QStringLiteral("more than the disk holds, size hidden")) {
-        // Only about one MiB may be written; the member claims a kilobyte and unpacks to 256 MiB.
+        // Only one MiB may be written; the member claims a kilobyte and unpacks to 256 MiB.
         c.members = {lyingAbout(RawZip::deflatedZeros("File/zeros.pdf", 256 * MiB), 1000)};
-        c.limits.keepFree = QStorageInfo(QFileInfo(target).absolutePath()).bytesAvailable() - MiB;
+        c.freeSpace = c.limits.keepFree + MiB;
+        c.error = QStringLiteral("磁盘空间不足，无法解压文件：File/zeros.pdf");
         c.beforeWriting = false;
     }
     return c;
@@ -355,20 +434,21 @@ void TestZipArchive::holdsUnpackingToTheLimits_data() {
 void TestZipArchive::holdsUnpackingToTheLimits() {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("target"));
-    const LimitCase c = limitCase(QString::fromLatin1(QTest::currentDataTag()), target);
+    const LimitCase c = limitCase(QString::fromLatin1(QTest::currentDataTag()));
     const QString archive = dir.filePath(QStringLiteral("p.zip"));
     RawZip::write(archive, c.members);
     QVERIFY(QFileInfo(archive).size() < 4 * MiB);
 
+    const FixedFreeSpace room(c.freeSpace);
     QString error;
     const bool extracted =
         ZipArchive::extract(archive, target, &error, {}, ZipArchive::Unselected::Skipped, c.limits);
-    QCOMPARE(extracted, !c.refused);
-    if (!c.refused) {
+    QCOMPARE(error, c.error);
+    QCOMPARE(extracted, c.error.isEmpty());
+    if (extracted) {
         QCOMPARE(bytesBelow(target), 8 * MiB);
         return;
     }
-    QVERIFY(!error.isEmpty());
     if (c.beforeWriting)
         QVERIFY(!QFileInfo::exists(target));
     else // a member's data is cut off soon after it passes the limit

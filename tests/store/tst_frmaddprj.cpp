@@ -1,8 +1,10 @@
+#include "adapters/unpacklimits.h"
 #include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/filefilter.h"
+#include "tests/support/fixedfreespace.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/statementfailer.h"
@@ -135,8 +137,9 @@ void TestFrmAddPrj::previewOfDamagedPackage() {
     TfrmAddPrj w;
     w.show();
     choosePackage(w, broken);
-    QCOMPARE(scriptedDialogs().texts(), QStringList({kDamaged, QStringLiteral("连接招标文件数据库失败"),
-                                                     QStringLiteral("打开招标文件失败")}));
+    QCOMPARE(scriptedDialogs().texts(),
+             QStringList({kDamaged + QStringLiteral("[压缩文件成员路径不安全：../outside.txt]"),
+                          QStringLiteral("连接招标文件数据库失败"), QStringLiteral("打开招标文件失败")}));
     QCOMPARE(scriptedDialogs().shown[0].caption, QString());
     QCOMPARE(scriptedDialogs().shown[2].caption, QStringLiteral("提示"));
     QCOMPARE(scriptedDialogs().shown[2].icon, MsgIcon::Information);
@@ -307,37 +310,56 @@ void TestFrmAddPrj::closeRemovesPreviewFolderOnlyWithName() {
 
 void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages_data() {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause"); // how the bidder's text goes on, in brackets after the text
     // A 2 MB package of one member of 2 GiB of zeros must be refused before it is written.
-    QTest::newRow("2 GiB of zeros") << QStringLiteral("zeros");
+    QTest::newRow("2 GiB of zeros") << QStringLiteral("zeros")
+                                    << QStringLiteral("[压缩文件成员解压后过大：File/zeros.pdf]");
     // The preview writes only the tender database but reads every member as the creation does.
-    QTest::newRow("document with a wrong checksum") << QStringLiteral("crc");
+    QTest::newRow("document with a wrong checksum")
+        << QStringLiteral("crc") << QStringLiteral("[解压文件失败：ZIP bad CRC");
+    // A second directory lists 2 GiB of zeros that the first hides.
+    QTest::newRow("two directories") << QStringLiteral("directories")
+                                     << QStringLiteral("[压缩文件已损坏：目录与成员不一致]");
+    // A full disk is no damaged package.
+    QTest::newRow("more than the disk holds")
+        << QStringLiteral("disk") << QStringLiteral("[磁盘空间不足，无法解压文件]");
 }
 
 void TestFrmAddPrj::previewAndSaveRefuseTheSamePackages() {
     QFETCH(QString, fault);
+    QFETCH(QString, cause);
     ProgramFixture fx;
     QList<RawZip::Member> members = TenderPackage::sample().rawMembers(false);
-    if (fault == QStringLiteral("zeros")) {
-        members.append(RawZip::deflatedZeros("File/zeros.pdf", qint64(2048) << 20));
-    } else {
+    const QString path = m_dir.filePath(QStringLiteral("p.tFile"));
+    if (fault == QStringLiteral("crc")) {
         QCOMPARE(members.last().name.left(5), QByteArray("File/"));
         members.last().crc = 1234;
+    } else if (fault != QStringLiteral("disk")) {
+        members.append(RawZip::deflatedZeros("File/zeros.pdf", qint64(2048) << 20));
     }
-    const QString path = m_dir.filePath(QStringLiteral("p.tFile"));
-    RawZip::write(path, members);
+    if (fault == QStringLiteral("directories"))
+        RawZip::writeTwoDirectories(path, members, members.size() - 1);
+    else
+        RawZip::write(path, members);
+    // Only a kilobyte may be written past what must stay free: less than the package holds.
+    const FixedFreeSpace room(fault == QStringLiteral("disk") ? ZipArchive::Limits().keepFree + 1024
+                                                              : qint64(64) << 30);
 
     TfrmAddPrj w;
     w.show();
     w.edtprjname->setText(QStringLiteral("项目"));
     choosePackage(w, path);
     const QStringList preview = scriptedDialogs().texts();
-    QVERIFY2(preview.contains(kDamaged) && preview.last() == QStringLiteral("打开招标文件失败"),
+    QVERIFY2(preview.first().startsWith(kDamaged + cause) &&
+                 preview.last() == QStringLiteral("打开招标文件失败"),
              qPrintable(preview.join(QLatin1Char('|'))));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))));
 
     scriptedDialogs().clear();
     click(w.btn1);
-    QCOMPARE(scriptedDialogs().texts(), QStringList{kDamaged});
+    QCOMPARE(scriptedDialogs().texts().size(), 1);
+    QVERIFY2(scriptedDialogs().texts().first().startsWith(kDamaged + cause),
+             qPrintable(scriptedDialogs().texts().first()));
     QVERIFY(w.isVisible());
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/项目"))));
     QCOMPARE(

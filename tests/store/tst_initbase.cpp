@@ -209,8 +209,9 @@ void TestInitTBBase::failuresLeaveNothingBehind_data() {
         << 7 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
     QTest::newRow("FileName with a folder")
         << 8 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏") << false;
-    QTest::newRow("no package") << 9 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏")
-                                << false;
+    QTest::newRow("no package")
+        << 9 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏[无法打开压缩文件：<package>]")
+        << false;
     QTest::newRow("no tender database") << 10 << QStringLiteral("连接招标文件数据库失败") << false;
 }
 
@@ -271,7 +272,7 @@ void TestInitTBBase::failuresLeaveNothingBehind() {
 
     const QString name = QStringLiteral("新项目");
     QCOMPARE(DM->InitTBBase(name, package, msg), -1);
-    QCOMPARE(msg, message);
+    QCOMPARE(msg, QString(message).replace(QStringLiteral("<package>"), package));
     QVERIFY(projectRows(fx, name).isEmpty());
     QCOMPARE(projectRows(fx, QStringLiteral("已有项目")), before);
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/") + name)));
@@ -330,17 +331,24 @@ void TestInitTBBase::refusesHostilePackage_data() {
     QTest::addColumn<QByteArray>("member");
     QTest::addColumn<quint32>("mode");
     QTest::addColumn<bool>("zeros"); // the member is 2 GiB of zeros in about 2 MB
-    QTest::newRow("parent folder") << QByteArray("../../../escaped.txt") << quint32(0100644) << false;
-    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-escaped.txt") << quint32(0100644) << false;
-    QTest::newRow("link") << QByteArray("File/link") << quint32(0120777) << false;
-    QTest::newRow("named pipe") << QByteArray("File/pipe") << quint32(0010644) << false;
-    QTest::newRow("2 GiB of zeros") << QByteArray("File/zeros.pdf") << quint32(0100644) << true;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("parent folder") << QByteArray("../../../escaped.txt") << quint32(0100644) << false
+                                   << QStringLiteral("压缩文件成员路径不安全：../../../escaped.txt");
+    QTest::newRow("absolute") << QByteArray("/tmp/velmorant-escaped.txt") << quint32(0100644) << false
+                              << QStringLiteral("压缩文件成员路径不安全：/tmp/velmorant-escaped.txt");
+    QTest::newRow("link") << QByteArray("File/link") << quint32(0120777) << false
+                          << QStringLiteral("压缩文件含有链接：File/link");
+    QTest::newRow("named pipe") << QByteArray("File/pipe") << quint32(0010644) << false
+                                << QStringLiteral("压缩文件含有特殊文件：File/pipe");
+    QTest::newRow("2 GiB of zeros") << QByteArray("File/zeros.pdf") << quint32(0100644) << true
+                                    << QStringLiteral("压缩文件成员解压后过大：File/zeros.pdf");
 }
 
 void TestInitTBBase::refusesHostilePackage() {
     QFETCH(QByteArray, member);
     QFETCH(quint32, mode);
     QFETCH(bool, zeros);
+    QFETCH(QString, cause);
     ProgramFixture fx;
     QTemporaryDir dir;
     QList<RawZip::Member> members = TenderPackage::sample().rawMembers(false);
@@ -355,7 +363,8 @@ void TestInitTBBase::refusesHostilePackage() {
 
     QString msg;
     QCOMPARE(DM->InitTBBase(QStringLiteral("危险"), package, msg), -1);
-    QCOMPARE(msg, QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏"));
+    QCOMPARE(msg,
+             QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏[") + cause + QStringLiteral("]"));
     QCOMPARE(filesBelow(fx.path()), before);
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/危险"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-escaped.txt")));

@@ -626,12 +626,19 @@ void TestProjectTransfer::importFailingHalfwayKeepsExistingProject() {
 void TestProjectTransfer::importRefusals_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a zip") << 0 << QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("member outside") << 1 << QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("absolute member") << 2 << QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("link member") << 3 << QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("2 GiB of zeros") << 16 << QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("named pipe member") << 17 << QStringLiteral("导入文件失败[解压缩文件失败]");
+    const QString unzipFailed = QStringLiteral("导入文件失败[解压缩文件失败]");
+    QTest::newRow("not a zip") << 0 << unzipFailed + QStringLiteral("[压缩文件已损坏：未找到中央目录]");
+    QTest::newRow("member outside") << 1
+                                    << unzipFailed +
+                                           QStringLiteral("[压缩文件成员路径不安全：../../escaped.txt]");
+    QTest::newRow("absolute member")
+        << 2 << unzipFailed + QStringLiteral("[压缩文件成员路径不安全：/tmp/velmorant-import-escaped.txt]");
+    QTest::newRow("link member") << 3 << unzipFailed + QStringLiteral("[压缩文件含有链接：TBFile/File]");
+    QTest::newRow("2 GiB of zeros") << 16
+                                    << unzipFailed +
+                                           QStringLiteral("[压缩文件成员解压后过大：TBFile/File/zeros.pdf]");
+    QTest::newRow("named pipe member")
+        << 17 << unzipFailed + QStringLiteral("[压缩文件含有特殊文件：TBFile/File/pipe]");
     QTest::newRow("no data file") << 4 << QStringLiteral("导入文件失败[未发现数据文件]");
     QTest::newRow("data file no database") << 5 << QStringLiteral("导入文件失败[连接导入数据失败]");
     QTest::newRow("no project row") << 6 << QStringLiteral("导入文件失败[未发现投标项目]");

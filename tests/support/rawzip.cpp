@@ -93,61 +93,100 @@ Member deflatedZeros(const QByteArray& name, qint64 size) {
     return m;
 }
 
-void write(const QString& path, const QList<Member>& members) {
-    const QDateTime now = QDateTime::currentDateTime();
-    QByteArray out;
-    QByteArray directory;
+namespace {
+
+// The members' local headers and data, appended to `out`; returns where each header starts.
+QList<quint32> appendMembers(QByteArray& out, const QList<Member>& members, const QDateTime& now) {
+    QList<quint32> offsets;
     for (const Member& m : members) {
-        const quint32 offset = quint32(out.size());
+        offsets.append(quint32(out.size()));
         const quint32 crc = m.crc ? *m.crc : crc32(m.data);
-        const quint32 size = quint32(m.size >= 0 ? m.size : m.data.size());
-        const quint16 flags = m.utf8Flag ? 0x0800 : 0;
+        const qint64 size = m.localSize ? *m.localSize : m.size >= 0 ? m.size : m.data.size();
+        const QByteArray name = m.localName ? *m.localName : m.name;
         put32(out, 0x04034b50);
         put16(out, 20);
-        put16(out, flags);
+        put16(out, m.utf8Flag ? 0x0800 : 0);
         put16(out, m.method);
         put16(out, dosTime(now));
         put16(out, dosDate(now));
         put32(out, crc);
         put32(out, quint32(m.data.size()));
-        put32(out, size);
-        put16(out, quint16(m.name.size()));
+        put32(out, quint32(size));
+        put16(out, quint16(name.size()));
         put16(out, 0);
-        out.append(m.name);
+        out.append(name);
         out.append(m.data);
+    }
+    return offsets;
+}
 
+QByteArray centralDirectory(const QList<Member>& members, const QList<quint32>& offsets,
+                            const QDateTime& now) {
+    QByteArray directory;
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
         put32(directory, 0x02014b50);
-        put16(directory, (3 << 8) | 20); // made by Unix, so the mode counts
+        put16(directory, m.madeBy);
         put16(directory, 20);
-        put16(directory, flags);
+        put16(directory, m.utf8Flag ? 0x0800 : 0);
         put16(directory, m.method);
         put16(directory, dosTime(now));
         put16(directory, dosDate(now));
-        put32(directory, crc);
+        put32(directory, m.crc ? *m.crc : crc32(m.data));
         put32(directory, quint32(m.data.size()));
-        put32(directory, size);
+        put32(directory, quint32(m.size >= 0 ? m.size : m.data.size()));
         put16(directory, quint16(m.name.size()));
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);
         put32(directory, m.unixMode << 16);
-        put32(directory, offset);
+        put32(directory, offsets[i]);
         directory.append(m.name);
     }
-    const quint32 directoryOffset = quint32(out.size());
+    return directory;
+}
+
+// Appends the directory and its end record.
+void appendDirectory(QByteArray& out, const QByteArray& directory, qsizetype count, quint16 commentLength) {
+    const auto offset = quint32(out.size());
     out.append(directory);
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, quint16(members.size()));
-    put16(out, quint16(members.size()));
+    put16(out, quint16(count));
+    put16(out, quint16(count));
     put32(out, quint32(directory.size()));
-    put32(out, directoryOffset);
-    put16(out, 0);
+    put32(out, offset);
+    put16(out, commentLength);
+}
+
+void save(const QString& path, const QByteArray& out) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
         throw std::runtime_error("cannot write raw zip");
+}
+
+} // namespace
+
+void write(const QString& path, const QList<Member>& members) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray out;
+    const QList<quint32> offsets = appendMembers(out, members, now);
+    appendDirectory(out, centralDirectory(members, offsets, now), members.size(), 0);
+    save(path, out);
+}
+
+void writeTwoDirectories(const QString& path, const QList<Member>& members, qsizetype firstListed) {
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray out;
+    const QList<quint32> offsets = appendMembers(out, members, now);
+    const QByteArray second = centralDirectory(members, offsets, now);
+    constexpr int kEndRecord = 22;
+    appendDirectory(out, centralDirectory(members.first(firstListed), offsets.first(firstListed), now),
+                    firstListed, quint16(second.size() + kEndRecord));
+    appendDirectory(out, second, members.size(), 1); // a comment of one byte, which the file lacks
+    save(path, out);
 }
 
 QList<Entry> readDirectory(const QString& path) {

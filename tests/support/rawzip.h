@@ -19,6 +19,10 @@ struct Member {
     quint16 method = 0;         // 8: `data` is a raw deflate stream (see deflatedZeros)
     qint64 size = -1;           // the unpacked size the headers give; -1: the size of `data`
     std::optional<quint32> crc = std::nullopt; // the CRC the headers give; unset: that of `data`
+    quint16 madeBy = (3 << 8) | 20;            // made on Unix, so that unixMode counts; 20: on MS-DOS
+    // What the local header says where it differs from the central directory.
+    std::optional<QByteArray> localName = std::nullopt;
+    std::optional<qint64> localSize = std::nullopt;
 };
 
 // A member of `size` zero bytes (a multiple of 1 MiB) as a raw deflate stream of about size / 1000
@@ -27,6 +31,13 @@ Member deflatedZeros(const QByteArray& name, qint64 size);
 
 // Writes the members as stored entries; throws std::runtime_error when the file cannot be written.
 void write(const QString& path, const QList<Member>& members);
+
+// Writes the members with two central directories, each followed by its end record: the first
+// lists only the first `firstListed` members and its end record's comment runs to the end of the
+// file; the second lists them all, and its end record claims a comment that the file lacks. A
+// reader that wants the comment whole finds the first directory, one that takes the last end
+// record the second.
+void writeTwoDirectories(const QString& path, const QList<Member>& members, qsizetype firstListed);
 
 struct Entry {
     QByteArray name;

@@ -11,6 +11,7 @@
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
 #include "tests/support/testmain.h"
+#include "tests/support/unwritable.h"
 #include "tests/support/whenshown.h"
 #include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
@@ -435,8 +436,23 @@ private Q_SLOTS:
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(',')));
     }
 
+    // A folder that cannot be written: the failure line once, with its cause, before the login.
+    void unwritableFolderSaysSo() {
+        completeBid();
+        const QString folder = m_out->filePath(QStringLiteral("只读"));
+        QVERIFY(QDir().mkpath(folder));
+        const Unwritable locked(folder);
+        if (!locked.made())
+            QSKIP("this user can write into any folder");
+        QCOMPARE(generate(folder + QStringLiteral("/投标.bFile")),
+                 (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
+                              QStringLiteral("!生成投标文件失败[无法写入文件夹：") + folder +
+                                  QStringLiteral("]")}));
+        QVERIFY(m_services.platform->requests().isEmpty());
+    }
+
     // The archive of the bid cannot be written (a link to a folder in the bid folder): the zip
-    // writer's own words follow the failure line.
+    // writer's own words are the failure line's cause.
     void archiveFailureShowsTheWritersWords() {
         completeBid();
         const QString project = QStringLiteral("Project/") + kProject;
@@ -444,7 +460,6 @@ private Q_SLOTS:
         QVERIFY(QFile::link(m_fixture->file(project + QStringLiteral("/TBFile/Data")), link));
         QCOMPARE(generate(packagePath(), true),
                  (QStringList{QStringLiteral("开始检查投标文件"), QStringLiteral("正在生成投标文件，请稍候"),
-                              QStringLiteral("!生成投标文件失败"),
                               QStringLiteral("!生成投标文件失败[不是普通文件，无法压缩：") + link +
                                   QStringLiteral("]")}));
         QVERIFY(!QFileInfo::exists(packagePath()));
