@@ -3,6 +3,7 @@
 #include "adapters/programfolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
+#include "store/boundstatement.h"
 #include "store/dailylog.h"
 #include "store/datareaderror.h"
 #include "store/dbtransaction.h"
@@ -111,12 +112,7 @@ bool TDM::exec(SQLite::Database* db, const QString& sql, const SqlParams& params
     if (!db)
         return false;
     try {
-        const std::string text = sql.toStdString();
-        StatementSeam::admit(text);
-        SQLite::Statement stmt(*db, text);
-        for (size_t i = 0; i < params.size(); ++i)
-            params[i].bind(stmt, static_cast<int>(i + 1));
-        stmt.exec();
+        boundStatement(*db, sql, params).exec();
         return true;
     } catch (const std::exception&) {
         return false;

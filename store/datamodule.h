@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/lookup.h"
 #include "store/query.h"
 #include "store/sqlvalue.h"
 
@@ -10,9 +11,6 @@
 namespace SQLite {
 class Database;
 }
-
-// What a look-up found. A read that failed is an answer of its own, never "no row".
-enum class [[nodiscard]] Lookup{Found, Absent, Failed};
 
 // The data module: the program's only way to its SQLite databases. Connections never create a file.
 class TDM : public QObject {

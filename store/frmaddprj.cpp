@@ -187,10 +187,10 @@ void TfrmAddPrj::btn1Click() {
         return refuse(QStringLiteral("请输入项目名称"), true);
     if (edtPrjLJ->text().isEmpty())
         return refuse(QStringLiteral("请先选择招标文件"), false);
-    const ProjectLookup existing = lookUpProject(name);
-    if (existing.result == ProjectLookup::Taken)
+    const LookupResult<QString> existing = lookUpProject(name);
+    if (existing.result == Lookup::Found)
         return refuse(QStringLiteral("项目名称已经存在，请重新输入项目名称"), true);
-    if (existing.result == ProjectLookup::Unreadable) // an unread name may be taken: nothing is created
+    if (existing.result == Lookup::Failed) // an unread name may be taken: nothing is created
         return refuse(existing.failure, true);
     if (!isValidProjectName(name))
         return refuse(projectNameRefusal(name), true);

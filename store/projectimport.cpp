@@ -315,14 +315,14 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
         inform(parent, QStringLiteral("导入文件失败[该项目已被打开，不允许导入]"));
         return false;
     }
-    const ProjectLookup existing = lookUpProject(name);
-    if (existing.result == ProjectLookup::Unreadable) { // an unread project may exist: nothing is imported
+    const LookupResult<QString> existing = lookUpProject(name);
+    if (existing.result == Lookup::Failed) { // an unread project may exist: nothing is imported
         inform(parent, existing.failure);
         return false;
     }
-    const bool exists = existing.result == ProjectLookup::Taken;
+    const bool exists = existing.result == Lookup::Found;
     if (exists) // the project replaced keeps its name in the form it has
-        name = existing.storedName;
+        name = existing.value;
     if (exists && Dialogs::instance().message(
                       parent, QStringLiteral("项目[") + name + QStringLiteral("]已经存在，是否要重新导入？"),
                       QStringLiteral("提示"), MsgIcon::Information, MsgButtons::YesNo,

@@ -2,8 +2,8 @@
 
 #include "adapters/apperror.h"
 #include "adapters/memtable.h"
+#include "store/boundstatement.h"
 #include "store/datareaderror.h"
-#include "store/statementseam.h"
 
 #include <QFile>
 
@@ -22,11 +22,7 @@ void TQuery::open(const QString& sql, const SqlParams& params) {
     const auto overLimit = [&file] { return DataReadError(file, DataReadError::Cause::OverLimit, {}); };
     qint64 bytes = 0;
     try {
-        const std::string text = sql.toStdString();
-        StatementSeam::admit(text);
-        SQLite::Statement stmt(*db, text);
-        for (size_t i = 0; i < params.size(); ++i)
-            params[i].bind(stmt, static_cast<int>(i + 1));
+        SQLite::Statement stmt = boundStatement(*db, sql, params);
         const int count = stmt.getColumnCount();
         for (int c = 0; c < count; ++c)
             m_columns.append(QString::fromUtf8(stmt.getColumnName(c)));

@@ -52,24 +52,23 @@ bool DeletePrjSourceInfo() {
     return DM->ExcSQL(QStringLiteral("delete from tPrjSourceInfo where PrjName=?"), {sCurPrjName});
 }
 
-// The fields the project-information save stores; nothing when a read failed.
-std::optional<QList<FieldEntry>> prjSourceInfoEntries(const QString& failure) {
-    QList<FieldEntry> entries;
+// Adds the fields the project-information save stores to entries; false when a read failed (logged).
+bool prjSourceInfoEntries(const QString& failure, QList<FieldEntry>& entries) {
     TQuery& rows = DM->qryrun;
     if (!readRows(failure, QStringLiteral("select * from tBaseInfoMode  order by rowid desc"), {}))
-        return std::nullopt;
+        return false;
     for (; !rows.eof(); rows.next())
         if (IsCategoryMatch(rows.asText(QStringLiteral("Category")), sCurTypeIndex))
             entries.append(
                 {rows.asText(QStringLiteral("NodeName")), rows.asText(QStringLiteral("ControlCaption")),
                  rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 0});
     if (!readRows(failure, selectBidOpeningRows, {sCurPrjName}))
-        return std::nullopt;
+        return false;
     for (; !rows.eof(); rows.next())
         entries.append(
             {rows.asText(QStringLiteral("NodeName")), rows.asText(QStringLiteral("ControlCaption")),
              rows.asText(QStringLiteral("ControlName")), rows.asText(QStringLiteral("ControlType")), 1});
-    return entries;
+    return true;
 }
 
 } // namespace
@@ -156,11 +155,11 @@ bool SavePrjSourceInfo(QWidget* owner) {
     }
     if (!DeletePrjSourceInfo())
         return false;
-    const std::optional<QList<FieldEntry>> entries = prjSourceInfoEntries(failure);
-    if (!entries)
+    QList<FieldEntry> entries;
+    if (!prjSourceInfoEntries(failure, entries))
         return false;
     const ComponentIndex fields(owner);
-    for (const FieldEntry& entry : *entries) {
+    for (const FieldEntry& entry : entries) {
         QObject* field = fields.find(entry.fieldName);
         if (!field)
             continue;

@@ -38,13 +38,13 @@ void TfrmMain::btn8Click() {
     if (page <= 0)
         return;
     const QString location = QString::number(page);
-    const ReviewItems::Change change =
+    const Lookup item =
         ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
                                  MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName, location);
-    if (change == ReviewItems::Change::Stored) {
+    if (item == Lookup::Found) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), location);
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
-    } else if (change == ReviewItems::Change::Failed) {
+    } else if (item == Lookup::Failed) {
         showInfo(this, ReviewItems::kLinkFailed);
     }
     cxGrid2->setFocus();
@@ -56,13 +56,13 @@ void TfrmMain::btn7Click() {
         return;
     if (!confirmOkCancel(this, QStringLiteral("确定要取消关联吗？"), MsgResult::Cancel))
         return;
-    const ReviewItems::Change change =
+    const Lookup item =
         ReviewItems::setLocation(MemTableEhTBSig->text(row, QStringLiteral("Element")),
                                  MemTableEhTBSig->text(row, QStringLiteral("type")), sCurPrjName, QString());
-    if (change == ReviewItems::Change::Stored) {
+    if (item == Lookup::Found) {
         MemTableEhTBSig->setValue(row, QStringLiteral("Location"), QString());
         ReviewItems::forget({sTZTJ, YMList, TZIndex});
-    } else if (change == ReviewItems::Change::Failed) {
+    } else if (item == Lookup::Failed) {
         showInfo(this, ReviewItems::kUnlinkFailed);
     }
     cxGrid2->setFocus();

@@ -154,11 +154,11 @@ void TfrmSignature::btn3Click() {
     if (pages.isEmpty())
         return;
     // The list is loaded again whether or not the item was found: it shows what is stored.
-    const ReviewItems::Change change =
+    const Lookup item =
         ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
                                  MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, pages);
     LoadSigList();
-    if (change == ReviewItems::Change::Failed)
+    if (item == Lookup::Failed)
         showInfo(this, ReviewItems::kLinkFailed, QString());
 }
 
@@ -168,11 +168,11 @@ void TfrmSignature::btn2Click() {
     const int row = ReviewItems::selectedRow(cxGrid1DBTableView1, MemTableEhMTFile);
     if (row < 0 || !ReviewItems::isLinked(MemTableEhMTFile->text(row, QStringLiteral("Location"))))
         return;
-    const ReviewItems::Change change =
+    const Lookup item =
         ReviewItems::setLocation(MemTableEhMTFile->text(row, QStringLiteral("Element")),
                                  MemTableEhMTFile->text(row, QStringLiteral("type")), sCurPrjName, QString());
     LoadSigList();
-    if (change == ReviewItems::Change::Failed)
+    if (item == Lookup::Failed)
         showInfo(this, ReviewItems::kUnlinkFailed, QString());
 }
 

@@ -7,7 +7,6 @@
 #include "store/datamodule.h"
 
 #include <QAbstractItemView>
-#include <optional>
 
 namespace ReviewItems {
 
@@ -85,28 +84,18 @@ int nextJumpPage(JumpState state, const QString& element, const QString& locatio
     return pageNumber(state.YMList.at(state.TZIndex));
 }
 
-std::optional<Table> findItem(const QString& element, const QString& type, const QString& project) {
-    switch (
+LookupResult<Table> findItem(const QString& element, const QString& type, const QString& project) {
+    LookupResult<Table> item{Lookup::Failed, Table::Pass, {}};
+    item.result =
         DM->FindRow(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
-                    {element, type, project})) {
-    case Lookup::Found:
-        return Table::Pass;
-    case Lookup::Failed:
-        return std::nullopt;
-    case Lookup::Absent:
-        break;
-    }
-    switch (DM->FindRow(
+                    {element, type, project}, &item.failure);
+    if (item.result != Lookup::Absent)
+        return item;
+    item.value = Table::Scoring;
+    item.result = DM->FindRow(
         QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
-        {type, element, project})) {
-    case Lookup::Found:
-        return Table::Scoring;
-    case Lookup::Failed:
-        return std::nullopt;
-    case Lookup::Absent:
-        break;
-    }
-    return Table::None;
+        {type, element, project}, &item.failure);
+    return item;
 }
 
 void reloadList(TMemTableEh* table, QAbstractItemView* view, const QString& project, JumpState state) {
@@ -130,16 +119,13 @@ bool isLinked(const QString& location) {
     return !trimBlanksAndControls(location).isEmpty();
 }
 
-Change setLocation(const QString& element, const QString& type, const QString& project,
+Lookup setLocation(const QString& element, const QString& type, const QString& project,
                    const QString& location) {
-    const std::optional<Table> found = findItem(element, type, project);
-    if (!found)
-        return Change::Failed;
-    const Table table = *found;
-    if (table == Table::None)
-        return Change::NotFound;
+    const LookupResult<Table> item = findItem(element, type, project);
+    if (item.result != Lookup::Found)
+        return item.result;
     bool stored = false;
-    if (table == Table::Pass)
+    if (item.value == Table::Pass)
         stored = DM->ExcSQL(
             QStringLiteral("update tPassReview set Location=? where psElement=? and psType=? and PrjName=?"),
             {location, element, type, project});
@@ -148,7 +134,7 @@ Change setLocation(const QString& element, const QString& type, const QString& p
             QStringLiteral(
                 "update tScoringReview set Location=? where pfElement=? and pfType=? and PrjName=?"),
             {location, element, type, project});
-    return stored ? Change::Stored : Change::Failed;
+    return stored ? Lookup::Found : Lookup::Failed;
 }
 
 } // namespace ReviewItems

@@ -4,9 +4,10 @@
 // they are linked to: the list shared by the main window and the seal-and-link dialog, the page
 // cycle of their jumps, and the lookup and update of one item's link.
 
+#include "store/lookup.h"
+
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class ISPDocument;
 class QAbstractItemView;
@@ -54,22 +55,18 @@ void jumpSelected(const QAbstractItemView* view, const TMemTableEh* table, ISPDo
 bool isLinked(const QString& location);
 
 // Which table holds an item, found by its type and element text within the project. An item in both
-// tables is the preliminary one. Nothing when a lookup could not be read (logged by the data module):
+// tables is the preliminary one. Failed when a lookup could not be read (logged by the data module):
 // that is never "no such item".
-enum class Table { None, Pass, Scoring };
-std::optional<Table> findItem(const QString& element, const QString& type, const QString& project);
-
-// How a change of an item's link ended.
-enum class Change {
-    Stored,   // the item's rows hold the new Location
-    NotFound, // no such item: nothing changed
-    Failed,   // the lookup or the update failed (logged): nothing changed
-};
+enum class Table { Pass, Scoring };
+[[nodiscard]] LookupResult<Table> findItem(const QString& element, const QString& type,
+                                           const QString& project);
 
 // Sets the Location of every row of the item's table that matches element, type and project.
 // Element and type are the texts as stored, as the list shows them: blanks, line breaks or other
-// spaces around them are part of the item's texts and are matched as they are.
-[[nodiscard]] Change setLocation(const QString& element, const QString& type, const QString& project,
+// spaces around them are part of the item's texts and are matched as they are. Found when the item's
+// rows hold the new Location; Absent when there is no such item, Failed when the lookup or the update
+// failed (logged): both change nothing.
+[[nodiscard]] Lookup setLocation(const QString& element, const QString& type, const QString& project,
                                  const QString& location);
 
 // What the bidder is told when a link or an unlink could not be stored.

@@ -140,12 +140,12 @@ private Q_SLOTS:
         QTest::newRow("link") << RefusableOperation{
             prepare, [](OperationRun&) {
                 return ReviewItems::setLocation(QStringLiteral("方案"), QStringLiteral("技术"), kProject,
-                                                QStringLiteral("7")) == ReviewItems::Change::Stored;
+                                                QStringLiteral("7")) == Lookup::Found;
             }};
         QTest::newRow("unlink") << RefusableOperation{
             prepare, [](OperationRun&) {
                 return ReviewItems::setLocation(QStringLiteral("营业执照"), QStringLiteral("资格"), kProject,
-                                                QString()) == ReviewItems::Change::Stored;
+                                                QString()) == Lookup::Found;
             }};
         QTest::newRow("bid document rename")
             << RefusableOperation{prepare, [](OperationRun&) {
