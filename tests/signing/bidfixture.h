@@ -107,7 +107,7 @@ inline QString zipListing(const QString& archive) {
 }
 
 // The member names of an archive in the order it stores them, read with zipinfo.
-inline QStringList zipMembers(const QString& archive) {
+inline QStringList readZipMemberNames(const QString& archive) {
     QProcess zipinfo;
     zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
     zipinfo.waitForFinished(60000);

@@ -136,7 +136,7 @@ private Q_SLOTS:
                  (QList<QStringList>{{bidName}}));
 
         // The archive holds the whole TBFile folder; its database copy already carries the new name.
-        QStringList members = zipMembers(ssg());
+        QStringList members = readZipMemberNames(ssg());
         members.sort(); // the folder walk's order is the file system's
         QCOMPARE(members, (QStringList{QStringLiteral("Data/STZBPack.db"), QStringLiteral("File/") + bidName,
                                        QStringLiteral("File/") + kAttachmentName}));
