@@ -4,6 +4,7 @@
 #include "app/programmain.h"
 #include "platform/application.h"
 #include "store/datamodule.h"
+#include "tests/support/messagetexts.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/testmain.h"
 #include "tests/support/whenshown.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
 
         QCOMPARE(runProgram(*static_cast<Application*>(qApp)), 0);
         QCOMPARE(scriptedDialogs().texts(), QStringList({"投标文件制作工具已经运行！"}));
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::None);
         QVERIFY(DM == nullptr);
         QVERIFY(frmMain == nullptr);

@@ -2,6 +2,7 @@
 #include "adapters/jsontext.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
+#include "tests/support/messagetexts.h"
 #include "tests/support/peergate.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/signingstandins.h"
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("connectMs");
         QTest::addColumn<int>("requestMs");
         QTest::addColumn<QString>("failure");
-        const QString connect = QStringLiteral("连接超时（1秒内未能建立连接）");
+        const QString connect = MessageTexts::kConnectTimedOut;
         // The peers that answer the handshake get room for it on a loaded (or instrumented) machine: a
         // handshake still running when the time runs out is reported as a failed connection.
         const QString total = QStringLiteral("请求超时（3秒内未完成）");

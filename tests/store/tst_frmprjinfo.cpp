@@ -4,6 +4,7 @@
 #include "store/frmaddprj.h"
 #include "store/frmprjinfo.h"
 #include "tests/support/dbrows.h"
+#include "tests/support/messagetexts.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
@@ -379,8 +380,7 @@ void TestFrmPrjInfo::failedNewProjectKeepsOpenProject() {
         click(add->btn2);
     });
     click(w.btnAdd);
-    QCOMPARE(scriptedDialogs().texts(),
-             QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
+    QCOMPARE(scriptedDialogs().texts(), QStringList{MessageTexts::kNoReviewItems});
     QVERIFY(w.isVisible());
     QCOMPARE(sCurPrjName, QStringLiteral("打开中"));
     QCOMPARE(sCurTypeIndex, QStringLiteral("2"));

@@ -6,6 +6,7 @@
 #include "store/statementseam.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/filefilter.h"
+#include "tests/support/messagetexts.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/rawzip.h"
 #include "tests/support/statementfailer.h"
@@ -224,7 +225,7 @@ void TestProjectTransfer::exportWritesProjectFile() {
     exportThroughList(QStringLiteral("导出'项目"), file);
     QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
     QVERIFY(!QFileInfo::exists(leftover));
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
 
     // The staging database and the project's copy hold this project's rows and no other's.
     const QString copy = fx.file(QStringLiteral("Project/导出'项目/TBFile/Data/STZBPack.db"));
@@ -441,7 +442,7 @@ void TestProjectTransfer::exportThenImportGivesSameProject() {
     QCOMPARE(DeletePrj(name), 0);
     QStringList listed;
     QCOMPARE(importThroughList(file, &listed), QStringList{QStringLiteral("导入文件成功")});
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
     QCOMPARE(listed, QStringList({name, QStringLiteral("后建项目")})); // the imported project comes first
     QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), rows);
     QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
@@ -535,7 +536,7 @@ void TestProjectTransfer::unreadExistenceImportsNothing() {
         QVERIFY(failer.refused());
     }
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].startsWith(MessageTexts::kWorkingDbReadFailed), qPrintable(shown[0]));
     QCOMPARE(totalRows(fx), rowsBefore);
     QCOMPARE(listed, QStringList{name});
     QCOMPARE(filesBelow(fx.path() + QStringLiteral("/Project")), filesBefore);
@@ -641,7 +642,7 @@ void TestProjectTransfer::importRefusals() {
     const QStringList before = filesBelow(fx.path());
 
     QCOMPARE(importThroughList(file), QStringList{message});
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
     QCOMPARE(totalRows(fx), 0);
     QCOMPARE(filesBelow(fx.path()), before);
     QVERIFY(!importFolderLeft(fx));

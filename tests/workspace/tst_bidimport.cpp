@@ -6,6 +6,7 @@
 #include "store/datamodule.h"
 #include "tests/support/dbrows.h"
 #include "tests/support/mainwindowfixture.h"
+#include "tests/support/messagetexts.h"
 #include "tests/support/refusedread.h"
 #include "tests/support/tempfiles.h"
 #include "tests/support/testdocx.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         window->iCheck = false;
         window->scLabel1->linkActivated(QStringLiteral("import"));
         QCOMPARE(scriptedDialogs().texts(), QStringList{kRefusal});
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QVERIFY(scriptedDialogs().fileDialogTitles.isEmpty());
         QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
         QCOMPARE(bidRows().size(), 1);
@@ -288,7 +289,7 @@ private Q_SLOTS:
             window->btn5Click();
         }
         QCOMPARE(scriptedDialogs().texts(), (QStringList{kQuestion, kFailed}));
-        QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.last().caption, MessageTexts::kInfoCaption);
         QVERIFY(!frmWaitForm);
         QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
         QCOMPARE(readTestFile(bidFile()), before);
