@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source includes a header of a layer above the one it stands on. The layers and their
-# order are the list in the README's layout section. A product folder and its suites in tests/<folder>/
-# stand on that folder's layer; the test support, the benchmarks and the fuzz targets stand on the
-# highest layer their own target links (read from the CMakeLists.txt of tests/, bench/ and fuzz/).
+# order are the list in the README's layout section. A product folder, its suites in tests/<folder>/
+# and its test support in tests/support/<folder>/ stand on that folder's layer; the benchmarks, the
+# fuzz targets and the programs in tests/support/ stand on the highest layer their own target links
+# (read from the CMakeLists.txt of tests/, bench/ and fuzz/).
 # Every #include counts, written with quotes or angle brackets, from the source root or relative to
 # the including file ("../store/x.h"), so a use of a header alone (an inline function, a template, a
 # constant) is caught as well as one the linker would refuse. A top-level folder of sources that the

@@ -47,8 +47,14 @@ check "a detour through another folder" \
   "echo '#include \"platform/../store/datamodule.h\"' >>adapters/apperror.h" \
   "includes store/datamodule.h of store/, above adapters/"
 check "the bottom test support" \
-  "echo '#include \"store/datamodule.h\"' >>tests/support/tempfiles.h" \
+  "echo '#include \"store/datamodule.h\"' >>tests/support/adapters/tempfiles.h" \
   "includes store/datamodule.h of store/, above adapters/"
+check "test support including support of a layer above" \
+  "echo '#include \"tests/support/workspace/mainwindowfixture.h\"' >>tests/support/store/dbrows.h" \
+  "includes tests/support/workspace/mainwindowfixture.h of workspace/, above store/"
+check "a support file outside the layer folders" \
+  "echo 'int extra;' >tests/support/extra.cpp" \
+  "tests/support/extra.cpp: no target in tests/ is built from it"
 check "a fuzz target that links the adapters alone" \
   "echo '#include \"store/datamodule.h\"' >>fuzz/zip_directory.cpp" \
   "includes store/datamodule.h of store/, above adapters/"
@@ -59,8 +65,8 @@ check "a benchmark that links the adapters alone" \
   "echo '#include \"workspace/frmmain.h\"' >>bench/bench_zip.cpp" \
   "includes workspace/frmmain.h of workspace/, above adapters/"
 check "the product including test support" \
-  "echo '#include \"tests/support/tempfiles.h\"' >>adapters/apperror.h" \
-  "the product includes tests/support/tempfiles.h"
+  "echo '#include \"tests/support/adapters/tempfiles.h\"' >>adapters/apperror.h" \
+  "the product includes tests/support/adapters/tempfiles.h"
 check "a folder of sources the layer list misses" \
   "mkdir extras && echo 'int extra;' >extras/extra.cpp" \
   "extras/: extras/ holds sources but the README's layer list does not name it"

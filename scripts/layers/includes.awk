@@ -43,9 +43,11 @@ function file_rank(path,    c, n) {
   why = ""
   if (n > 1 && c[1] in rank) return rank[c[1]]
   if (c[1] == "tests" && n > 2 && c[2] in rank) return rank[c[2]]
-  if (path in owner) return target_rank(owner[path])
-  # The support files no other support library names are built into vm_testsupport by a glob.
-  if (c[1] == "tests" && c[2] == "support" && n == 3) return target_rank("vm_testsupport")
+  if (c[1] == "tests" && c[2] == "support" && n > 3 && c[3] in rank) return rank[c[3]]
+  if (path in owner) {
+    why = "its target " owner[path] " links no layer"
+    return target_rank(owner[path])
+  }
   if (n == 1) why = "a source outside the layer folders"
   else if (c[1] == "tests" || c[1] == "bench" || c[1] == "fuzz") why = "no target in " c[1] "/ is built from it"
   else why = c[1] "/ holds sources but the README's layer list does not name it"

@@ -2,14 +2,15 @@
 #   source <path from the source root> <target>   a source the target is built from
 #   links <target> <library>                       a library the target links
 # Understood: add_library, add_executable, target_link_libraries, and the helpers
-# velmorant_add_fuzzer / velmorant_add_bench (<name> USES <libraries>, built from <name>.cpp).
+# velmorant_add_fuzzer / velmorant_add_bench (<name> USES <libraries>, built from <name>.cpp) and
+# velmorant_support_library (<layer> USES <libraries>, the library vm_testsupport_<layer>).
 
 function flush(    text, cmd, args, n, a, i, name, dir, kind, path) {
   if (body == "") return
   dir = dirname
   text = body
   body = ""
-  while (match(text, /(add_library|add_executable|target_link_libraries|velmorant_add_fuzzer|velmorant_add_bench)[ \t]*\([^)]*\)/)) {
+  while (match(text, /(add_library|add_executable|target_link_libraries|velmorant_add_fuzzer|velmorant_add_bench|velmorant_support_library)[ \t]*\([^)]*\)/)) {
     cmd = substr(text, RSTART, RLENGTH)
     text = substr(text, RSTART + RLENGTH)
     kind = cmd
@@ -21,7 +22,11 @@ function flush(    text, cmd, args, n, a, i, name, dir, kind, path) {
     i = 1
     while (i <= n && a[i] == "") i++
     name = a[i++]
-    if (kind == "velmorant_add_fuzzer" || kind == "velmorant_add_bench") {
+    if (kind == "velmorant_support_library") {
+      for (; i <= n && a[i] != "USES"; i++) {}
+      for (i++; i <= n && a[i] !~ /^[A-Z]+$/; i++)
+        if (a[i] != "") print "links", "vm_testsupport_" name, a[i]
+    } else if (kind == "velmorant_add_fuzzer" || kind == "velmorant_add_bench") {
       print "source", path_of(dir, name ".cpp"), (kind == "velmorant_add_fuzzer" ? "fuzz_" name : name)
       for (; i <= n && a[i] != "USES"; i++) {}
       for (i++; i <= n && a[i] !~ /^[A-Z]+$/; i++)

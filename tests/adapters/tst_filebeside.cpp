@@ -4,8 +4,8 @@
 #include "adapters/filebeside.h"
 #include "adapters/filecopy.h"
 #include "adapters/privatefolder.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include <QTemporaryDir>
 

@@ -4,10 +4,10 @@
 #include "app/programmain.h"
 #include "platform/application.h"
 #include "store/datamodule.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 #include "workspace/frmmain.h"
 
 #include <QCalendarWidget>

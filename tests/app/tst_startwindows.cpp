@@ -2,9 +2,9 @@
 #include "platform/components.h"
 #include "store/frmsoftset.h"
 #include "store/settings.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 #include "ui/frmwaitform.h"
 
 #include <QElapsedTimer>

@@ -7,11 +7,11 @@
 #include "adapters/programfolder.h"
 #include "platform/pdfseals.h"
 #include "store/datamodule.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testpdf.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QFile>
 #include <QProcess>

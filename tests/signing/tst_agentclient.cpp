@@ -1,14 +1,14 @@
 #include "adapters/apperror.h"
 #include "signing/agentclient.h"
 #include "signing/webinterparam.h"
-#include "tests/support/agentstub.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/peergate.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/silentpeer.h"
-#include "tests/support/testcerts.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/agentstub.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/peergate.h"
+#include "tests/support/adapters/silentpeer.h"
+#include "tests/support/adapters/testcerts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
 #include "tests/signing/bidfixture.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
 
 #include <QLabel>
 #include <SQLiteCpp/Database.h>

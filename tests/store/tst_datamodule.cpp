@@ -3,12 +3,12 @@
 #include "platform/application.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/testmain.h"
-#include "tests/support/unwritable.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/unwritable.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "store/projectexport.h"
 #include "store/projectimport.h"
 #include "store/stagingdatabase.h"
-#include "tests/support/everystatement.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/everystatement.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QTemporaryDir>
 

@@ -3,12 +3,12 @@
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "store/frmprjinfo.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/messagetexts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QDate>
 #include <QDir>

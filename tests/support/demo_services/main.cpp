@@ -3,9 +3,9 @@
 // Reads section Service of <program-folder>/Velmorant.ini (Site, AppID, AppSecret, CAFile), writes
 // the CA certificate of its servers to the CAFile path and serves until the followed process ends.
 #include "adapters/inifile.h"
-#include "tests/support/agentstub.h"
-#include "tests/support/signingplatformstub.h"
-#include "tests/support/testcerts.h"
+#include "tests/support/adapters/agentstub.h"
+#include "tests/support/adapters/signingplatformstub.h"
+#include "tests/support/adapters/testcerts.h"
 
 #include <QDir>
 #include <QFile>

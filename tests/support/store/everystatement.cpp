@@ -1,9 +1,9 @@
-#include "tests/support/everystatement.h"
+#include "tests/support/store/everystatement.h"
 
-#include "tests/support/programfixture.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/storesnapshot.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
+#include "tests/support/store/storesnapshot.h"
 
 #include <QDir>
 

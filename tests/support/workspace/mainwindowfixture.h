@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/programfixture.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QSize>
 #include <QString>

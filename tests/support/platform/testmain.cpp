@@ -1,4 +1,4 @@
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 
 ScriptedDialogs& scriptedDialogs() {
     static ScriptedDialogs* dialogs = [] {

@@ -1,4 +1,4 @@
-#include "tests/support/programfixture.h"
+#include "tests/support/store/programfixture.h"
 
 #include "store/datamodule.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/scripteddialogs.h"
+#include "tests/support/platform/scripteddialogs.h"
 
 #include <QEventLoop>
 

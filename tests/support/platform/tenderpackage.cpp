@@ -1,9 +1,9 @@
-#include "tests/support/tenderpackage.h"
+#include "tests/support/platform/tenderpackage.h"
 
 #include "adapters/textcodec.h"
 #include "adapters/ziparchive.h"
-#include "tests/support/programfolderfixture.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/programfolderfixture.h"
 
 #include <QBuffer>
 #include <QDir>

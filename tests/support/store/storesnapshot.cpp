@@ -1,6 +1,6 @@
-#include "tests/support/storesnapshot.h"
+#include "tests/support/store/storesnapshot.h"
 
-#include "tests/support/rawzip.h"
+#include "tests/support/adapters/rawzip.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/agentstub.h"
-#include "tests/support/signingplatformstub.h"
-#include "tests/support/testcerts.h"
+#include "tests/support/adapters/agentstub.h"
+#include "tests/support/adapters/signingplatformstub.h"
+#include "tests/support/adapters/testcerts.h"
 
 #include <QTemporaryDir>
 #include <memory>

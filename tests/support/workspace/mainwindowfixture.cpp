@@ -1,4 +1,4 @@
-#include "tests/support/mainwindowfixture.h"
+#include "tests/support/workspace/mainwindowfixture.h"
 
 #include "store/datamodule.h"
 #include "workspace/frmmain.h"

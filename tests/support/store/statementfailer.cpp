@@ -1,4 +1,4 @@
-#include "tests/support/statementfailer.h"
+#include "tests/support/store/statementfailer.h"
 
 #include "store/statementseam.h"
 

@@ -1,7 +1,7 @@
-#include "tests/support/stubserver.h"
+#include "tests/support/adapters/stubserver.h"
 
-#include "tests/support/brokenpipe.h"
-#include "tests/support/testcerts.h"
+#include "tests/support/adapters/brokenpipe.h"
+#include "tests/support/adapters/testcerts.h"
 
 #include <QDir>
 

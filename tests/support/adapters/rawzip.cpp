@@ -1,4 +1,4 @@
-#include "tests/support/rawzip.h"
+#include "tests/support/adapters/rawzip.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/rawzip.h"
+#include "tests/support/adapters/rawzip.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "tests/support/silentpeer.h"
+#include "tests/support/adapters/silentpeer.h"
 
-#include "tests/support/brokenpipe.h"
+#include "tests/support/adapters/brokenpipe.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "tests/support/signingplatformstub.h"
+#include "tests/support/adapters/signingplatformstub.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
-#include "tests/support/programfolderfixture.h"
+#include "tests/support/platform/programfolderfixture.h"
 
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include "adapters/programfolder.h"
 #include "platform/application.h"

@@ -1,4 +1,4 @@
-#include "tests/support/dbrows.h"
+#include "tests/support/store/dbrows.h"
 
 #include <QFile>
 #include <SQLiteCpp/Database.h>

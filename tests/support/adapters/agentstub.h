@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/stubserver.h"
+#include "tests/support/adapters/stubserver.h"
 
 // Stand-in of the local signing agent on 127.0.0.1:7688: for "/TGCtrlApi" it reads the nested
 // request, encrypts "srcFile" into "dstFile" (AES-256-GCM under a fresh key) and returns as the

@@ -1,4 +1,4 @@
-#include "tests/support/brokenpipe.h"
+#include "tests/support/adapters/brokenpipe.h"
 
 #include <csignal>
 

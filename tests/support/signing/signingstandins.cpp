@@ -1,4 +1,4 @@
-#include "tests/support/signingstandins.h"
+#include "tests/support/signing/signingstandins.h"
 
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"

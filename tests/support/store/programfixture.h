@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/programfolderfixture.h"
+#include "tests/support/platform/programfolderfixture.h"
 
 class TDM;
 

@@ -1,4 +1,4 @@
-#include "tests/support/testcerts.h"
+#include "tests/support/adapters/testcerts.h"
 
 #include <QDir>
 #include <QFile>

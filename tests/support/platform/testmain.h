@@ -1,16 +1,22 @@
 #pragma once
 
-#include "tests/support/testprocess.h"
+#include "tests/support/adapters/testprocess.h"
+#include "tests/support/platform/scripteddialogs.h"
 
-#include <QCoreApplication>
+#include "platform/application.h"
+
 #include <QTest>
 
-// Test entry point for the suites of the adapters: a core application only, as these suites link
-// no window library (the suites above use tests/support/testmain.h).
+// Test entry point: the program's own application object (with its error handler) and scripted
+// dialogs, so no test ever waits on a real message box.
+ScriptedDialogs& scriptedDialogs();
+
 #define VELMORANT_TEST_MAIN(TestClass)                                                                       \
     int main(int argc, char** argv) {                                                                        \
         prepareTestProcess();                                                                                \
-        QCoreApplication app(argc, argv);                                                                    \
+        Application app(argc, argv);                                                                         \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        scriptedDialogs();                                                                                   \
         TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
         return QTest::qExec(&tc, argc, argv);                                                                \

@@ -1,4 +1,4 @@
-#include "tests/support/testprocess.h"
+#include "tests/support/adapters/testprocess.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/stubserver.h"
+#include "tests/support/adapters/stubserver.h"
 
 #include <QMap>
 

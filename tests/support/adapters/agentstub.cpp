@@ -1,4 +1,4 @@
-#include "tests/support/agentstub.h"
+#include "tests/support/adapters/agentstub.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
