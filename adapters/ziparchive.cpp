@@ -460,11 +460,10 @@ bool ZipWriter::open(const QString& archivePath) {
     m_handle->file.setFileName(archivePath);
     if (!m_handle->file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return fail(QStringLiteral("无法创建压缩文件：") + archivePath);
-    return open(archivePath, m_handle->file.handle());
+    return open(m_handle->file.handle());
 }
 
-bool ZipWriter::open(const QString& archivePath, int fd) {
-    (void)archivePath;
+bool ZipWriter::open(int fd) {
     m_error.clear();
     if (!m_handle)
         m_handle = std::make_unique<Handle>();
@@ -513,9 +512,7 @@ bool checkRegular(const QString& source, QString* error) {
 
 } // namespace
 
-bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
-                const ZipWriter::Options& options, QString* error) {
-    Q_UNUSED(archivePath) // the file is the descriptor's
+bool zipMembers(int fd, const QList<Member>& members, const ZipWriter::Options& options, QString* error) {
     for (const Member& m : members)
         if (!checkRegular(m.source, error))
             return false;
@@ -551,7 +548,7 @@ bool zipFolder(const QString& folder, const QString& archivePath, QString* error
     QList<Member> members;
     for (const QString& relative : filesBelow(root))
         members.append({root.filePath(relative), relative});
-    if (!zipMembers(part.path(), part.handle(), members, options, error))
+    if (!zipMembers(part.handle(), members, options, error))
         return false;
     if (!part.commit()) {
         setError(error, QStringLiteral("无法写入文件：") + archivePath);

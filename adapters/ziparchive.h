@@ -65,8 +65,8 @@ public:
 
     // Creates (or truncates) the archive file.
     bool open(const QString& archivePath);
-    // Writes the archive into a file already open for writing (fd stays open; archivePath names it).
-    bool open(const QString& archivePath, int fd);
+    // Writes the archive into a file already open for writing (fd stays open).
+    bool open(int fd);
     // Adds one regular file under the given member name ('/' separators).
     bool addFile(const QString& sourcePath, const QString& memberName);
     // Writes the central directory and closes the file (a file given by fd stays open).
@@ -89,12 +89,10 @@ struct Member {
     QString name;
 };
 
-// Writes the members into a file already open for writing (fd stays open; archivePath names it), as
-// ZipWriter does. Every source must be a regular file (or a link to one): any other kind fails the
-// whole archive, before anything is written, with the entry's name. Returns false with the reason in
-// `error`; nothing is thrown.
-bool zipMembers(const QString& archivePath, int fd, const QList<Member>& members,
-                const ZipWriter::Options& options, QString* error);
+// Writes the members into a file already open for writing (fd stays open), as ZipWriter does. Every source
+// must be a regular file (or a link to one): any other kind fails the whole archive, before anything is
+// written, with the entry's name. Returns false with the reason in `error`; nothing is thrown.
+bool zipMembers(int fd, const QList<Member>& members, const ZipWriter::Options& options, QString* error);
 
 // Zips the folder's contents into archivePath. The archive is written into a new file beside the
 // target (FileBeside) and renamed over it when complete, so a failure never leaves a damaged archive

@@ -13,9 +13,9 @@
 #include "store/projectdelete.h"
 #include "store/projectexport.h"
 #include "store/projectimport.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QApplication>
 #include <QDir>

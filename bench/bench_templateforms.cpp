@@ -6,8 +6,8 @@
 
 #include "store/datamodule.h"
 #include "store/settings.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 #include "workspace/frmmain.h"
 #include "workspace/templateforms.h"
 

@@ -8,7 +8,7 @@
 #include "platform/application.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/platform/testpdf.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return usage();
         ok = ZipArchive::zipMembers(
-            archive, out.handle(),
+            out.handle(),
             {{args[1], QFileInfo(args[1]).fileName()}, {args[2], QStringLiteral("SigInfo.txt")}},
             {6, QByteArray("!~#=-qwxyzhkpmsn;?:ccdjo")}, &error);
     } else {

@@ -3,7 +3,7 @@
 // members extracted. Nothing may land outside the target folder, and no link may be made.
 #include "adapters/textcodec.h"
 #include "adapters/ziparchive.h"
-#include "tests/support/rawzip.h"
+#include "tests/support/adapters/rawzip.h"
 
 #include <QDir>
 #include <QDirIterator>

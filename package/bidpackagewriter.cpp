@@ -84,7 +84,7 @@ void zipBidPackage(const QString& packagePath, const QString& sskPath, const QSt
     options.compressionLevel = kPackageCompressionLevel;
     options.passphrase = bidPackagePassword();
     QString error;
-    if (!ZipArchive::zipMembers(part.path(), part.handle(),
+    if (!ZipArchive::zipMembers(part.handle(),
                                 {{sskPath, QFileInfo(sskPath).fileName()}, {sigInfoPath, kSigInfoName}},
                                 options, &error))
         throw AppError(error);

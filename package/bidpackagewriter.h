@@ -16,8 +16,8 @@ QString withExtension(const QString& path, const QString& extension);
 // encryption sequence (its QR window owned by owner) and zips the two members. The intermediate files
 // ("<base>.SSG", "<base>.SSK", "SigInfo.txt") are made in a private folder beside the package and
 // removed on every path; a package name whose intermediate names would not fit the file system is
-// refused before anything else. The package is written into a new file beside the target and renamed into place, so a
-// failure never leaves a half-written package nor removes an earlier one.
+// refused before anything else. The package is written into a new file beside the target and renamed
+// into place, so a failure never leaves a half-written package nor removes an earlier one.
 // 0 written; -1 failed with the reason in sMsg (possibly empty).
 int writeBidPackage(const QString& packagePath, QWidget* owner, QString& sMsg);
 

@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-pdf-dev qt6-translations-l10n libgl-dev
   libqpdf-dev qpdf libsqlitecpp-dev libsqlite3-dev sqlite3 libarchive-dev libarchive-tools zlib1g-dev
   libcurl4-openssl-dev ca-certificates libssl-dev openssl nlohmann-json3-dev libqrencode-dev libcpp-httplib-dev
-  fonts-wqy-microhei libreoffice-writer-nogui zbar-tools poppler-utils xvfb xauth zip unzip
+  fonts-wqy-microhei libreoffice-writer-nogui zbar-tools poppler-utils xvfb xauth zip unzip clang-format
   clang libclang-rt-dev llvm)  # the fuzz targets: clang, libFuzzer and the sanitizers' runtime, symbolizer
 
 missing=()

@@ -44,9 +44,9 @@ public:
     TPanel* pnl4;
     ElidedLabel* lblPrjName;
     TPanel* pnl5;
-    QToolButton* btn18;
+    QToolButton* btn18; // "项目信息"
     QToolButton* btnbz;
-    QToolButton* btn12;
+    QToolButton* btn12; // "使用帮助"
     QToolButton* btnabt;
     // Working area and the section toolbar.
     TPanel* pnl17;
@@ -66,7 +66,7 @@ public:
     TPanel* pnledit_XMXX;
     TcxScrollBox* scrlbx1;
     TPanel* pnl16;
-    TscGPButton* btn14;
+    TscGPButton* btn14; // "保存"
     // Section 2: tender document.
     TPanel* pnledit_ZBWJ;
     TSPApplication* SPApplication1;
@@ -77,17 +77,17 @@ public:
     TcxGridDBTableView* cxgrdbtblvw1;
     TMemTableEh* MemTableEhZBFile;
     TPanel* pnl6;
-    TscGPButton* btn3;
-    TscGPButton* btn4;
+    TscGPButton* btn3; // "导出"
+    TscGPButton* btn4; // "打开"
     // Section 4: bid document and review items.
     TPanel* pnledit_TBWJ;
     TPanel* pnl8;
     QLabel* scImage1;
     QLabel* scLabel1;
-    TscGPButton* btn5;
-    TscGPButton* btn8;
-    TscGPButton* btn7;
-    TscGPButton* btn6;
+    TscGPButton* btn5; // "导入投标文件"
+    TscGPButton* btn8; // "关联"
+    TscGPButton* btn7; // "取消关联"
+    TscGPButton* btn6; // "跳转"
     TcxGrid* cxGrid2;
     TcxGridDBTableView* cxgrdbtblvwGrid1DBTableView1;
     TMemTableEh* MemTableEhTBSig;
@@ -101,9 +101,9 @@ public:
     TcxGridDBTableView* cxgrdbtblvwGrid4DBTableView1;
     TMemTableEh* MemTableEhMTFile;
     TPanel* pnl13;
-    TscGPButton* btn11;
-    TscGPButton* btn10;
-    TscGPButton* btn1;
+    TscGPButton* btn11; // "新增"
+    TscGPButton* btn10; // "删除"
+    TscGPButton* btn1;  // "打开"
     // Section 6: bid-opening table.
     TPanel* pnledit_KBYLB;
     TcxScrollBox* scrlbxkbyl;

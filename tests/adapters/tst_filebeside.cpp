@@ -5,9 +5,9 @@
 #include "adapters/filecopy.h"
 #include "adapters/privatefolder.h"
 #include "adapters/ziparchive.h"
-#include "tests/support/childrun.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/childrun.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include <QMap>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "adapters/inifile.h"
 #include "adapters/singleinstance.h"
 #include "adapters/textcodec.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "adapters/apperror.h"
 #include "adapters/jsontext.h"
 #include "adapters/textcodec.h"
-#include "tests/support/coretestmain.h"
+#include "tests/support/adapters/coretestmain.h"
 
 #include <QStringEncoder>
 

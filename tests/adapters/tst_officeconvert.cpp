@@ -1,8 +1,8 @@
 // Word to PDF through the real LibreOffice.
 
 #include "adapters/officeconvert.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/testdocx.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/testdocx.h"
 
 #include <QFile>
 #include <QTemporaryDir>

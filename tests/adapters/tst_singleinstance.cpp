@@ -1,5 +1,5 @@
 #include "adapters/singleinstance.h"
-#include "tests/support/coretestmain.h"
+#include "tests/support/adapters/coretestmain.h"
 
 #include <QDir>
 #include <QFile>

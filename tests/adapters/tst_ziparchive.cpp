@@ -2,10 +2,10 @@
 #include "adapters/paralleldeflate.h"
 #include "adapters/textcodec.h"
 #include "adapters/ziparchive.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/fixedfreespace.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/fixedfreespace.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "adapters/deflatezipwriter.h"
 #include "adapters/paralleldeflate.h"
 #include "adapters/ziparchive.h"
-#include "tests/support/coretestmain.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/tempfiles.h"
+#include "tests/support/adapters/coretestmain.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -296,7 +296,7 @@ void TestZipWriter::archiveBytesArePinned() {
     {
         QFile part(package);
         QVERIFY(part.open(QIODevice::WriteOnly));
-        QVERIFY2(ZipArchive::zipMembers(package, part.handle(),
+        QVERIFY2(ZipArchive::zipMembers(part.handle(),
                                         {{src.filePath(files[0].first), QStringLiteral("投标.SSK")},
                                          {src.filePath(files[1].first), QStringLiteral("SigInfo.txt")}},
                                         {6, QByteArray("s3cret")}, &error),
@@ -460,7 +460,7 @@ void TestZipWriter::onlyRegularFilesAreArchived() {
             QFile file(archive + QStringLiteral(".new"));
             if (file.open(QIODevice::WriteOnly))
                 ok =
-                    ZipArchive::zipMembers(file.fileName(), file.handle(),
+                    ZipArchive::zipMembers(file.handle(),
                                            {{src.filePath(QStringLiteral("File/a.pdf")), QStringLiteral("a")},
                                             {special, QStringLiteral("b")}},
                                            {6, QByteArray("pw")}, &error);
@@ -685,8 +685,7 @@ void TestZipWriter::fileThatChangesWhileReadIsReported() {
     QFile file(out.filePath(QStringLiteral("p.zip")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QString error;
-    QVERIFY(!ZipArchive::zipMembers(file.fileName(), file.handle(), {{status, QStringLiteral("status")}}, {},
-                                    &error));
+    QVERIFY(!ZipArchive::zipMembers(file.handle(), {{status, QStringLiteral("status")}}, {}, &error));
     QVERIFY2(error.contains(QStringLiteral("修改")) && error.contains(status), qPrintable(error));
 }
 

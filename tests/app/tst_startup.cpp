@@ -7,10 +7,11 @@
 #include "platform/application.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 #include "workspace/frmmain.h"
 
 #include <QCalendarWidget>
@@ -80,7 +81,7 @@ private Q_SLOTS:
 
         QCOMPARE(runProgram(*static_cast<Application*>(qApp)), 0);
         QCOMPARE(scriptedDialogs().texts(), QStringList({"投标文件制作工具已经运行！"}));
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::None);
         QVERIFY(DM == nullptr);
         QVERIFY(frmMain == nullptr);

@@ -2,8 +2,9 @@
 #include "platform/components.h"
 #include "store/frmsoftset.h"
 #include "store/settings.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
 #include "ui/frmwaitform.h"
 
 #include <QElapsedTimer>
@@ -105,7 +106,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(window.btnXMXX, Qt::LeftButton);
         QCOMPARE(scriptedDialogs().texts(), QStringList({"此功能暂未开放！"}));
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
 
         // The check tool starts a new instance at each click; missing, nothing happens.
         QTest::mouseClick(window.scGPButton1, Qt::LeftButton);

@@ -2,9 +2,9 @@
 
 #include "package/bidpackagewriter.h"
 #include "package/packagesettings.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QTemporaryDir>
 

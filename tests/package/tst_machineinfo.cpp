@@ -4,10 +4,10 @@
 #include "package/machineinfo.h"
 #include "package/packagesettings.h"
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QRegularExpression>
 #include <QSet>

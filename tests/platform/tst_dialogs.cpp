@@ -2,7 +2,7 @@
 
 #include "adapters/chinesetexts.h"
 #include "platform/dialogs.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

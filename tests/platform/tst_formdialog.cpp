@@ -2,7 +2,7 @@
 // the window system makes.
 
 #include "platform/formdialog.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QShowEvent>
 #include <QtTest/qtestspontaneevent.h>

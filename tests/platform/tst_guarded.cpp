@@ -1,6 +1,6 @@
 #include "adapters/apperror.h"
 #include "platform/guarded.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QPushButton>
 #include <QSpinBox>

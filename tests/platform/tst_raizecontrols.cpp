@@ -1,6 +1,6 @@
 #include "platform/raizecontrols.h"
 #include "platform/raizetimepopup.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>

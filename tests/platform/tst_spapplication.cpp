@@ -6,10 +6,10 @@
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
-#include "tests/support/programfolderfixture.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/programfolderfixture.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/platform/testpdf.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,11 +7,11 @@
 #include "adapters/programfolder.h"
 #include "platform/pdfseals.h"
 #include "store/datamodule.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testpdf.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -107,7 +107,7 @@ inline QString zipListing(const QString& archive) {
 }
 
 // The member names of an archive in the order it stores them, read with zipinfo.
-inline QStringList zipMembers(const QString& archive) {
+inline QStringList readZipMemberNames(const QString& archive) {
     QProcess zipinfo;
     zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
     zipinfo.waitForFinished(60000);

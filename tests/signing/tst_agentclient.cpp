@@ -1,13 +1,14 @@
 #include "adapters/apperror.h"
 #include "signing/agentclient.h"
 #include "signing/webinterparam.h"
-#include "tests/support/agentstub.h"
-#include "tests/support/peergate.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/silentpeer.h"
-#include "tests/support/testcerts.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/agentstub.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/peergate.h"
+#include "tests/support/adapters/silentpeer.h"
+#include "tests/support/adapters/testcerts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -224,7 +225,7 @@ private Q_SLOTS:
     void silentAgentRunsOut_data() {
         QTest::addColumn<bool>("handshake");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("silent from the start") << false << QStringLiteral("连接超时（1秒内未能建立连接）");
+        QTest::newRow("silent from the start") << false << MessageTexts::kConnectTimedOut;
         QTest::newRow("silent while it works") << true << QStringLiteral("请求超时（1秒内未收到数据）");
     }
     void silentAgentRunsOut() {

@@ -6,9 +6,9 @@
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
 #include "tests/signing/bidfixture.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
 
 #include <QLabel>
 #include <SQLiteCpp/Database.h>
@@ -136,7 +136,7 @@ private Q_SLOTS:
                  (QList<QStringList>{{bidName}}));
 
         // The archive holds the whole TBFile folder; its database copy already carries the new name.
-        QStringList members = zipMembers(ssg());
+        QStringList members = readZipMemberNames(ssg());
         members.sort(); // the folder walk's order is the file system's
         QCOMPARE(members, (QStringList{QStringLiteral("Data/STZBPack.db"), QStringLiteral("File/") + bidName,
                                        QStringLiteral("File/") + kAttachmentName}));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         pollOnceShown();
         QString sMsg;
         QVERIFY2(EncryptBidFile(ssg(), ssk(), sigInfo(), sMsg), qPrintable(sMsg));
-        QStringList members = zipMembers(ssg());
+        QStringList members = readZipMemberNames(ssg());
         members.sort();
         QCOMPARE(members,
                  (QStringList{QStringLiteral("Data/STZBPack.db"),

@@ -2,10 +2,10 @@
 #include "signing/frmsm.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
-#include "tests/support/peergate.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/peergate.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>

@@ -2,12 +2,13 @@
 #include "adapters/jsontext.h"
 #include "signing/platformclient.h"
 #include "signing/webinterparam.h"
-#include "tests/support/peergate.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/signingstandins.h"
-#include "tests/support/silentpeer.h"
-#include "tests/support/testcerts.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/peergate.h"
+#include "tests/support/adapters/silentpeer.h"
+#include "tests/support/adapters/testcerts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/signing/signingstandins.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("connectMs");
         QTest::addColumn<int>("requestMs");
         QTest::addColumn<QString>("failure");
-        const QString connect = QStringLiteral("连接超时（1秒内未能建立连接）");
+        const QString connect = MessageTexts::kConnectTimedOut;
         // The peers that answer the handshake get room for it on a loaded (or instrumented) machine: a
         // handshake still running when the time runs out is reported as a failed connection.
         const QString total = QStringLiteral("请求超时（3秒内未完成）");

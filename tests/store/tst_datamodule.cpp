@@ -3,11 +3,12 @@
 #include "platform/application.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/testmain.h"
-#include "tests/support/unwritable.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/unwritable.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ private Q_SLOTS:
             QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}, &failure), Lookup::Failed);
         }
         QVERIFY(!DM->qryrun.active());
-        QVERIFY2(failure.startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(failure));
+        QVERIFY2(failure.startsWith(MessageTexts::kWorkingDbReadFailed), qPrintable(failure));
         QVERIFY(fx.todaysLog().contains(sql));
         // The tender's values too: a failed read is no tender without the value.
         sCurPrjName = QStringLiteral("甲");
@@ -263,11 +264,11 @@ private Q_SLOTS:
         ProgramFixture fx;
         QString msg;
         QCOMPARE(DM->ConnectZBTempDB(msg), -1);
-        QCOMPARE(msg, QStringLiteral("连接招标文件数据库失败"));
+        QCOMPARE(msg, MessageTexts::kTenderDbUnconnected);
         QVERIFY(!QFile::exists(fx.file("TempZBFile/Data/SSZBPack.db")));
         sCurPrjName = QStringLiteral("p");
         QCOMPARE(DM->ConnectZBDB(msg), -1);
-        QCOMPARE(msg, QStringLiteral("连接招标文件数据库失败"));
+        QCOMPARE(msg, MessageTexts::kTenderDbUnconnected);
 
         ProgramFixture::createDatabase(fx.file("TempZBFile/Data/SSZBPack.db"));
         QCOMPARE(DM->ConnectZBTempDB(msg), 0);

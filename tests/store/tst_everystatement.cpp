@@ -5,10 +5,11 @@
 #include "store/projectexport.h"
 #include "store/projectimport.h"
 #include "store/stagingdatabase.h"
-#include "tests/support/everystatement.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/everystatement.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QTemporaryDir>
 
@@ -94,8 +95,7 @@ const QList<Row>& rows() {
               w.edtprjname->setText(QStringLiteral("乙项目"));
               click(w.btn1);
               // Refused with its message: that is the success of this step.
-              return scriptedDialogs().texts() ==
-                     QStringList{QStringLiteral("项目名称已经存在，请重新输入项目名称")};
+              return scriptedDialogs().texts() == QStringList{MessageTexts::kProjectNameTaken};
           }}},
         {"import a new project",
          {twoProjects, [](OperationRun&) { return importProjectFile(nullptr, g_newProjectFile); }}},

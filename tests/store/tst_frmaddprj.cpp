@@ -2,21 +2,22 @@
 #include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/filefilter.h"
-#include "tests/support/fixedfreespace.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/storesnapshot.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/filefilter.h"
+#include "tests/support/adapters/fixedfreespace.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
+#include "tests/support/store/storesnapshot.h"
 
 #include <QTemporaryDir>
 
 namespace {
 
-const QString kDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
+const QString kDamaged = MessageTexts::kPackageDamaged;
 
 void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
@@ -139,9 +140,9 @@ void TestFrmAddPrj::previewOfDamagedPackage() {
     choosePackage(w, broken);
     QCOMPARE(scriptedDialogs().texts(),
              QStringList({kDamaged + QStringLiteral("[压缩文件成员路径不安全：../outside.txt]"),
-                          QStringLiteral("连接招标文件数据库失败"), QStringLiteral("打开招标文件失败")}));
+                          MessageTexts::kTenderDbUnconnected, QStringLiteral("打开招标文件失败")}));
     QCOMPARE(scriptedDialogs().shown[0].caption, QString());
-    QCOMPARE(scriptedDialogs().shown[2].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[2].caption, MessageTexts::kInfoCaption);
     QCOMPARE(scriptedDialogs().shown[2].icon, MsgIcon::Information);
     QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("损坏.tFile"));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("outside.txt"))));
@@ -187,8 +188,7 @@ void TestFrmAddPrj::saveChecksInOrder_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("empty name") << QStringLiteral("   ") << true << QStringLiteral("请输入项目名称");
     QTest::newRow("no package") << QStringLiteral("项目") << false << QStringLiteral("请先选择招标文件");
-    QTest::newRow("existing name") << QStringLiteral(" 已有项目 ") << true
-                                   << QStringLiteral("项目名称已经存在，请重新输入项目名称");
+    QTest::newRow("existing name") << QStringLiteral(" 已有项目 ") << true << MessageTexts::kProjectNameTaken;
     QTest::newRow("pasted colon") << QStringLiteral("项目:一") << true
                                   << QStringLiteral(
                                          "项目名称不能包含[/,\\,:,*,?,\",<,>,|]特殊字符，请重新输入项目名称");
@@ -270,7 +270,7 @@ void TestFrmAddPrj::unreadNameCheckKeepsTheProjectOfThatName() {
         QVERIFY(failer.refused());
     }
     QCOMPARE(scriptedDialogs().texts().size(), 1);
-    QVERIFY2(scriptedDialogs().texts()[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")),
+    QVERIFY2(scriptedDialogs().texts()[0].startsWith(MessageTexts::kWorkingDbReadFailed),
              qPrintable(scriptedDialogs().texts()[0]));
     QVERIFY(w.isVisible());
     const StoreSnapshot after = StoreSnapshot::take(fx.path());
@@ -287,8 +287,7 @@ void TestFrmAddPrj::failedCreationClosesNoWindowAndKeepsOpenProject() {
     w.show();
     choosePackage(w, package(p, QStringLiteral("p.tFile")));
     click(w.btn1);
-    QCOMPARE(scriptedDialogs().texts(),
-             QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
+    QCOMPARE(scriptedDialogs().texts(), QStringList{MessageTexts::kNoReviewItems});
     QVERIFY(w.isVisible());
     QCOMPARE(sCurPrjName, QStringLiteral("之前打开的项目"));
     QCOMPARE(sCurTypeIndex, QStringLiteral("3"));
@@ -399,8 +398,7 @@ void TestFrmAddPrj::nameIsOneInEveryNormalForm() {
         dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
                QStringLiteral("select PrjName from tPrjBaseInfo order by rowid"));
     if (taken) {
-        QCOMPARE(scriptedDialogs().texts(),
-                 QStringList{QStringLiteral("项目名称已经存在，请重新输入项目名称")});
+        QCOMPARE(scriptedDialogs().texts(), QStringList{MessageTexts::kProjectNameTaken});
         QCOMPARE(names, QList<QStringList>{{existing}});
     } else {
         QVERIFY(scriptedDialogs().shown.isEmpty());

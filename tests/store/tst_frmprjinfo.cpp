@@ -3,12 +3,13 @@
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
 #include "store/frmprjinfo.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/refusedread.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/refusedread.h"
 
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -412,8 +413,7 @@ void TestFrmPrjInfo::failedNewProjectKeepsOpenProject() {
         click(add->btn2);
     });
     click(w.btnAdd);
-    QCOMPARE(scriptedDialogs().texts(),
-             QStringList{QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确")});
+    QCOMPARE(scriptedDialogs().texts(), QStringList{MessageTexts::kNoReviewItems});
     QVERIFY(w.isVisible());
     QCOMPARE(sCurPrjName, QStringLiteral("打开中"));
     QCOMPARE(sCurTypeIndex, QStringLiteral("2"));

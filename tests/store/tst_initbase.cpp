@@ -1,11 +1,12 @@
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QDate>
 #include <QDir>
@@ -199,20 +200,19 @@ void TestInitTBBase::failuresLeaveNothingBehind_data() {
                               << false;
     QTest::newRow("no preliminary items")
         << 2 << QStringLiteral("招标文件未找到初步评审信息，请确认招标文件是否正确") << false;
-    QTest::newRow("no scoring items")
-        << 3 << QStringLiteral("招标文件未找到详细评审信息，请确认招标文件是否正确") << false;
+    QTest::newRow("no scoring items") << 3 << MessageTexts::kNoReviewItems << false;
     QTest::newRow("no bid-opening rows")
         << 4 << QStringLiteral("招标文件未找到开标一览表信息，请确认招标文件是否正确") << false;
     QTest::newRow("non-numeric FileType") << 5 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
     QTest::newRow("empty FileType") << 6 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
     QTest::newRow("non-numeric IsTBBJ, late in the inserts")
         << 7 << QStringLiteral("数据操作错误，请重新导入招标文件") << true;
-    QTest::newRow("FileName with a folder")
-        << 8 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏") << false;
-    QTest::newRow("no package")
-        << 9 << QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏[无法打开压缩文件：<package>]")
-        << false;
-    QTest::newRow("no tender database") << 10 << QStringLiteral("连接招标文件数据库失败") << false;
+    QTest::newRow("FileName with a folder") << 8 << MessageTexts::kPackageDamaged << false;
+    QTest::newRow("no package") << 9
+                                << MessageTexts::kPackageDamaged +
+                                       QStringLiteral("[无法打开压缩文件：<package>]")
+                                << false;
+    QTest::newRow("no tender database") << 10 << MessageTexts::kTenderDbUnconnected << false;
 }
 
 void TestInitTBBase::failuresLeaveNothingBehind() {
@@ -363,8 +363,7 @@ void TestInitTBBase::refusesHostilePackage() {
 
     QString msg;
     QCOMPARE(DM->InitTBBase(QStringLiteral("危险"), package, msg), -1);
-    QCOMPARE(msg,
-             QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏[") + cause + QStringLiteral("]"));
+    QCOMPARE(msg, MessageTexts::kPackageDamaged + QStringLiteral("[") + cause + QStringLiteral("]"));
     QCOMPARE(filesBelow(fx.path()), before);
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/危险"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/velmorant-escaped.txt")));
@@ -378,8 +377,8 @@ void TestInitTBBase::unsoundTenderDatabase_data() {
     QTest::addColumn<QStringList>("sql");
     QTest::addColumn<bool>("corrupt");
     QTest::addColumn<QString>("message");
-    const QString refused = QStringLiteral("连接招标文件数据库失败");
-    const QString damaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
+    const QString refused = MessageTexts::kTenderDbUnconnected;
+    const QString damaged = MessageTexts::kPackageDamaged;
     QTest::newRow("review table is a view")
         << QStringList{"drop table tPassReview",
                        "create view tPassReview as select 'a' as psType, 'b' as psElement"}

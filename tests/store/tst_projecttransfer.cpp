@@ -6,22 +6,24 @@
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
 #include "store/statementseam.h"
-#include "tests/support/childrun.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/filefilter.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/rawzip.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/storesnapshot.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
-#include "tests/support/unwritable.h"
+#include "tests/support/adapters/childrun.h"
+#include "tests/support/adapters/filefilter.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/rawzip.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/adapters/unwritable.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
+#include "tests/support/store/storesnapshot.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
+#include <functional>
 #include <optional>
 
 #include <fcntl.h>
@@ -183,7 +185,25 @@ QStringList importThroughList(const QString& file, QStringList* listed = nullptr
     return scriptedDialogs().texts();
 }
 
+// Writes the file an import starts from.
+using WriteImportFile = std::function<void(const QString& file)>;
+
+WriteImportFile rawZip(const QList<RawZip::Member>& members) {
+    return [members](const QString& file) { RawZip::write(file, members); };
+}
+
+// The sample project file, changed by `change` before it is written.
+WriteImportFile projectFile(const std::function<void(ProjectFile&)>& change) {
+    return [change](const QString& file) {
+        ProjectFile p = ProjectFile::sample(QStringLiteral("导入项目"));
+        change(p);
+        p.write(file);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(WriteImportFile)
 
 class TestProjectTransfer : public QObject {
     Q_OBJECT
@@ -245,7 +265,7 @@ void TestProjectTransfer::exportWritesProjectFile() {
     exportThroughList(QStringLiteral("导出'项目"), file);
     QCOMPARE(scriptedDialogs().texts(), QStringList{QStringLiteral("导出投标项目成功")});
     QVERIFY(!QFileInfo::exists(leftover));
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
 
     // The staging database and the project's copy hold this project's rows and no other's.
     const QString copy = fx.file(QStringLiteral("Project/导出'项目/TBFile/Data/STZBPack.db"));
@@ -497,7 +517,7 @@ void TestProjectTransfer::exportThenImportGivesSameProject() {
     QCOMPARE(DeletePrj(name), 0);
     QStringList listed;
     QCOMPARE(importThroughList(file, &listed), QStringList{QStringLiteral("导入文件成功")});
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
     QCOMPARE(listed, QStringList({name, QStringLiteral("后建项目")})); // the imported project comes first
     QCOMPARE(projectRows(fx.file(QStringLiteral("DB/SSTBBase.db")), name), rows);
     QCOMPARE(dbRows(fx.file(QStringLiteral("DB/SSTBBase.db")),
@@ -591,7 +611,7 @@ void TestProjectTransfer::unreadExistenceImportsNothing() {
         QVERIFY(failer.refused());
     }
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown[0].startsWith(QStringLiteral("读取文件“SSTBBase.db”失败")), qPrintable(shown[0]));
+    QVERIFY2(shown[0].startsWith(MessageTexts::kWorkingDbReadFailed), qPrintable(shown[0]));
     QCOMPARE(totalRows(fx), rowsBefore);
     QCOMPARE(listed, QStringList{name});
     QCOMPARE(filesBelow(fx.path() + QStringLiteral("/Project")), filesBefore);
@@ -624,118 +644,84 @@ void TestProjectTransfer::importFailingHalfwayKeepsExistingProject() {
 }
 
 void TestProjectTransfer::importRefusals_data() {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<WriteImportFile>("write");
     QTest::addColumn<QString>("message");
-    const QString unzipFailed = QStringLiteral("导入文件失败[解压缩文件失败]");
-    QTest::newRow("not a zip") << 0 << unzipFailed + QStringLiteral("[压缩文件已损坏：未找到中央目录]");
-    QTest::newRow("member outside") << 1
-                                    << unzipFailed +
+    const QString unpackFailed = QStringLiteral("导入文件失败[解压缩文件失败]");
+    const QString invalidName = QStringLiteral("导入文件失败[项目名称无效]");
+    const QString damaged = QStringLiteral("导入文件失败[项目文件已经损坏]");
+    const QString noConnection = QStringLiteral("导入文件失败[连接导入数据失败]");
+    QTest::newRow("not a zip") << WriteImportFile([](const QString& file) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("this is no zip archive") > 0);
+    }) << unpackFailed + QStringLiteral("[压缩文件已损坏：未找到中央目录]");
+    QTest::newRow("member outside") << rawZip(
+                                           {{"TBFile/Data/x", "x", true}, {"../../escaped.txt", "x", true}})
+                                    << unpackFailed +
                                            QStringLiteral("[压缩文件成员路径不安全：../../escaped.txt]");
     QTest::newRow("absolute member")
-        << 2 << unzipFailed + QStringLiteral("[压缩文件成员路径不安全：/tmp/velmorant-import-escaped.txt]");
-    QTest::newRow("link member") << 3 << unzipFailed + QStringLiteral("[压缩文件含有链接：TBFile/File]");
-    QTest::newRow("2 GiB of zeros") << 16
-                                    << unzipFailed +
-                                           QStringLiteral("[压缩文件成员解压后过大：TBFile/File/zeros.pdf]");
+        << rawZip({{"/tmp/velmorant-import-escaped.txt", "x", true}})
+        << unpackFailed + QStringLiteral("[压缩文件成员路径不安全：/tmp/velmorant-import-escaped.txt]");
+    RawZip::Member link{"TBFile/File", "../../..", true};
+    link.unixMode = 0120777;
+    QTest::newRow("link member") << rawZip({link, {"TBFile/File/x.pdf", "x", true}})
+                                 << unpackFailed + QStringLiteral("[压缩文件含有链接：TBFile/File]");
+    // 2 GiB of zeros in about 2 MB
+    QTest::newRow("2 GiB of zeros")
+        << rawZip({RawZip::deflatedZeros("TBFile/File/zeros.pdf", qint64(2048) << 20)})
+        << unpackFailed + QStringLiteral("[压缩文件成员解压后过大：TBFile/File/zeros.pdf]");
+    RawZip::Member pipe{"TBFile/File/pipe", "", true};
+    pipe.unixMode = 0010644;
     QTest::newRow("named pipe member")
-        << 17 << unzipFailed + QStringLiteral("[压缩文件含有特殊文件：TBFile/File/pipe]");
-    QTest::newRow("no data file") << 4 << QStringLiteral("导入文件失败[未发现数据文件]");
-    QTest::newRow("data file no database") << 5 << QStringLiteral("导入文件失败[连接导入数据失败]");
-    QTest::newRow("no project row") << 6 << QStringLiteral("导入文件失败[未发现投标项目]");
-    QTest::newRow("name with slash") << 7 << QStringLiteral("导入文件失败[项目名称无效]");
-    QTest::newRow("name dot-dot") << 8 << QStringLiteral("导入文件失败[项目名称无效]");
-    QTest::newRow("name too long for a folder") << 15 << QStringLiteral("导入文件失败[项目名称无效]");
-    QTest::newRow("file name with folder") << 9 << QStringLiteral("导入文件失败[项目文件含有无效的文件名称]");
-    QTest::newRow("file path outside") << 10 << QStringLiteral("导入文件失败[项目文件含有无效的文件路径]");
-    QTest::newRow("project open") << 11 << QStringLiteral("导入文件失败[该项目已被打开，不允许导入]");
-    QTest::newRow("review table is a view") << 12 << QStringLiteral("导入文件失败[连接导入数据失败]");
-    QTest::newRow("review rows beyond the bound") << 13 << QStringLiteral("导入文件失败[项目文件已经损坏]");
-    QTest::newRow("project rows beyond the bound") << 14 << QStringLiteral("导入文件失败[项目文件已经损坏]");
+        << rawZip({pipe}) << unpackFailed + QStringLiteral("[压缩文件含有特殊文件：TBFile/File/pipe]");
+    QTest::newRow("no data file") << rawZip({{"TBFile/File/x.pdf", "x", true}})
+                                  << QStringLiteral("导入文件失败[未发现数据文件]");
+    QTest::newRow("data file no database")
+        << rawZip({{"TBFile/Data/STZBPack.db", "no database here", true}}) << noConnection;
+    QTest::newRow("no project row") << projectFile([](ProjectFile& p) { p.withProjectRow = false; })
+                                    << QStringLiteral("导入文件失败[未发现投标项目]");
+    QTest::newRow("name with slash") << projectFile([](ProjectFile& p) { p.prjName = QStringLiteral("a/b"); })
+                                     << invalidName;
+    QTest::newRow("name dot-dot") << projectFile([](ProjectFile& p) { p.prjName = QStringLiteral(".."); })
+                                  << invalidName;
+    QTest::newRow("name too long for a folder") << projectFile([](ProjectFile& p) {
+        p.prjName = QString(90, QChar(0x9879)); // 270 bytes as a folder name
+    }) << invalidName;
+    QTest::newRow("file name with folder")
+        << projectFile([](ProjectFile& p) { p.files[0].fileName = QStringLiteral("../../逃逸.pdf"); })
+        << QStringLiteral("导入文件失败[项目文件含有无效的文件名称]");
+    QTest::newRow("file path outside") << projectFile([](ProjectFile& p) {
+        p.files[1].filePath = QStringLiteral("Project\\导入项目\\..\\..\\DB\\SSTBBase.db");
+    }) << QStringLiteral("导入文件失败[项目文件含有无效的文件路径]");
+    QTest::newRow("project open") << projectFile([](ProjectFile& p) { sCurPrjName = p.prjName; })
+                                  << QStringLiteral("导入文件失败[该项目已被打开，不允许导入]");
+    QTest::newRow("review table is a view") << projectFile([](ProjectFile& p) {
+        p.extraSql = {QStringLiteral("drop table tPassReview"),
+                      QStringLiteral("create view tPassReview as select 'a' as psType, 'b' as psElement, "
+                                     "'' as Location")};
+    }) << noConnection;
+    QTest::newRow("review rows beyond the bound") << projectFile([](ProjectFile& p) {
+        p.extraSql = {QStringLiteral("insert into tPassReview(psType,psElement) with recursive c(n) as "
+                                     "(select 1 union all select n+1 from c where n<100000) "
+                                     "select '资格性审查', 'x'||n from c")};
+    }) << damaged;
+    QTest::newRow("project rows beyond the bound") << projectFile([](ProjectFile& p) {
+        p.extraSql = {QStringLiteral("insert into tPrjBaseInfo(PrjName) with recursive c(n) as "
+                                     "(select 1 union all select n+1 from c where n<100000) "
+                                     "select '导入项目' from c")};
+    }) << damaged;
 }
 
 void TestProjectTransfer::importRefusals() {
-    QFETCH(int, kind);
+    QFETCH(WriteImportFile, write);
     QFETCH(QString, message);
     ProgramFixture fx;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.bxFile"));
-    ProjectFile p = ProjectFile::sample(QStringLiteral("导入项目"));
-    switch (kind) {
-    case 0: {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("this is no zip archive") > 0);
-        break;
-    }
-    case 1:
-        RawZip::write(file, {{"TBFile/Data/x", "x", true}, {"../../escaped.txt", "x", true}});
-        break;
-    case 2:
-        RawZip::write(file, {{"/tmp/velmorant-import-escaped.txt", "x", true}});
-        break;
-    case 3: {
-        RawZip::Member link{"TBFile/File", "../../..", true};
-        link.unixMode = 0120777;
-        RawZip::write(file, {link, {"TBFile/File/x.pdf", "x", true}});
-        break;
-    }
-    case 4:
-        RawZip::write(file, {{"TBFile/File/x.pdf", "x", true}});
-        break;
-    case 5:
-        RawZip::write(file, {{"TBFile/Data/STZBPack.db", "no database here", true}});
-        break;
-    case 6:
-        p.withProjectRow = false;
-        break;
-    case 7:
-        p.prjName = QStringLiteral("a/b");
-        break;
-    case 8:
-        p.prjName = QStringLiteral("..");
-        break;
-    case 9:
-        p.files[0].fileName = QStringLiteral("../../逃逸.pdf");
-        break;
-    case 10:
-        p.files[1].filePath = QStringLiteral("Project\\导入项目\\..\\..\\DB\\SSTBBase.db");
-        break;
-    case 11:
-        sCurPrjName = p.prjName;
-        break;
-    case 12:
-        p.extraSql = {QStringLiteral("drop table tPassReview"),
-                      QStringLiteral("create view tPassReview as select 'a' as psType, 'b' as psElement, "
-                                     "'' as Location")};
-        break;
-    case 13:
-        p.extraSql = {QStringLiteral("insert into tPassReview(psType,psElement) with recursive c(n) as "
-                                     "(select 1 union all select n+1 from c where n<100000) "
-                                     "select '资格性审查', 'x'||n from c")};
-        break;
-    case 14:
-        p.extraSql = {QStringLiteral("insert into tPrjBaseInfo(PrjName) with recursive c(n) as "
-                                     "(select 1 union all select n+1 from c where n<100000) "
-                                     "select '导入项目' from c")};
-        break;
-    case 15:
-        p.prjName = QString(90, QChar(0x9879)); // 270 bytes as a folder name
-        break;
-    case 16: // 2 GiB of zeros in about 2 MB
-        RawZip::write(file, {RawZip::deflatedZeros("TBFile/File/zeros.pdf", qint64(2048) << 20)});
-        break;
-    case 17: {
-        RawZip::Member pipe{"TBFile/File/pipe", "", true};
-        pipe.unixMode = 0010644;
-        RawZip::write(file, {pipe});
-        break;
-    }
-    }
-    if (kind >= 6 && kind <= 15)
-        p.write(file);
+    write(file);
     const QStringList before = filesBelow(fx.path());
 
     QCOMPARE(importThroughList(file), QStringList{message});
-    QCOMPARE(scriptedDialogs().shown[0].caption, QStringLiteral("提示"));
+    QCOMPARE(scriptedDialogs().shown[0].caption, MessageTexts::kInfoCaption);
     QCOMPARE(totalRows(fx), 0);
     QCOMPARE(filesBelow(fx.path()), before);
     QVERIFY(!importFolderLeft(fx));

@@ -2,9 +2,9 @@
 
 #include "store/datamodule.h"
 #include "store/runparts.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/refusedread.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/refusedread.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "adapters/programfolder.h"
 #include "store/settings.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/testmain.h"
 
 #include <QTemporaryDir>
 

@@ -4,9 +4,9 @@
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
 #include "store/storedfiles.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/statementfailer.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/programfixture.h"
+#include "tests/support/store/statementfailer.h"
 
 #include <functional>
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "platform/components.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/testmain.h"
 #include "ui/uicolors.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/settings.h"
-#include "tests/support/programfixture.h"
+#include "tests/support/store/programfixture.h"
 
 #include <QBoxLayout>
 #include <QTest>

@@ -5,9 +5,9 @@
 
 #include "adapters/memtable.h"
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/mainwindowfixture.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/platform/testpdf.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/workspace/mainwindowfixture.h"
 
 #include <QDir>
 #include <QFileInfo>

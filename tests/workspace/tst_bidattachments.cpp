@@ -1,10 +1,10 @@
 // Adding and removing bid attachments: files in the bid folder and their rows, without a main window.
 
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/programfixture.h"
 #include "workspace/bidattachments.h"
 
 #include <QDir>

@@ -4,13 +4,14 @@
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
 #include "store/datamodule.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/mainwindowfixture.h"
-#include "tests/support/refusedread.h"
-#include "tests/support/tempfiles.h"
-#include "tests/support/testdocx.h"
-#include "tests/support/testmain.h"
-#include "tests/support/testpdf.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/tempfiles.h"
+#include "tests/support/adapters/testdocx.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/platform/testpdf.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/store/refusedread.h"
+#include "tests/support/workspace/mainwindowfixture.h"
 #include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 #include "workspace/wordtopdf.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         window->iCheck = false;
         window->scLabel1->linkActivated(QStringLiteral("import"));
         QCOMPARE(scriptedDialogs().texts(), QStringList{kRefusal});
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QVERIFY(scriptedDialogs().fileDialogTitles.isEmpty());
         QCOMPARE(locations(kProject), (QStringList{"1,2", "3"}));
         QCOMPARE(bidRows().size(), 1);
@@ -288,7 +289,7 @@ private Q_SLOTS:
             window->btn5Click();
         }
         QCOMPARE(scriptedDialogs().texts(), (QStringList{kQuestion, kFailed}));
-        QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.last().caption, MessageTexts::kInfoCaption);
         QVERIFY(!frmWaitForm);
         QCOMPARE(bidRows(), (QList<QStringList>{{"投标文件_标准.pdf", kBidPath, "<null>"}}));
         QCOMPARE(readTestFile(bidFile()), before);

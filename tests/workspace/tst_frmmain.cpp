@@ -8,14 +8,15 @@
 #include "platform/tcolor.h"
 #include "store/datamodule.h"
 #include "store/frmprjinfo.h"
-#include "tests/support/mainwindowfixture.h"
-#include "tests/support/openedfiles.h"
-#include "tests/support/refusedread.h"
-#include "tests/support/tenderpackage.h"
-#include "tests/support/testmain.h"
-#include "tests/support/testpdf.h"
-#include "tests/support/waitingwriter.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/openedfiles.h"
+#include "tests/support/platform/tenderpackage.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/platform/testpdf.h"
+#include "tests/support/store/refusedread.h"
+#include "tests/support/store/waitingwriter.h"
+#include "tests/support/workspace/mainwindowfixture.h"
 #include "workspace/checkthread.h"
 #include "workspace/frmmain.h"
 
@@ -216,7 +217,7 @@ private Q_SLOTS:
         frm->scbtnSCTBWJ->click();
         frm->btnyl->click();
         QCOMPARE(scriptedDialogs().texts().last(), preview);
-        QCOMPARE(scriptedDialogs().shown.last().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.last().caption, MessageTexts::kInfoCaption);
         QVERIFY(!frm->SPApplication3->ActiveDocument());
     }
 
@@ -262,7 +263,7 @@ private Q_SLOTS:
         const QStringList messages = refused ? QStringList{kMissingSeal} : QStringList();
         QCOMPARE(scriptedDialogs().texts(), messages);
         if (refused) {
-            QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+            QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
             QCOMPARE(scriptedDialogs().shown.first().icon, MsgIcon::Information);
         }
         scriptedDialogs().clear();
@@ -326,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(frm->isVisible());
         const auto& box = scriptedDialogs().shown.last();
         QCOMPARE(box.text, QStringLiteral("确定要退出系统吗？"));
-        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.caption, MessageTexts::kInfoCaption);
         QCOMPARE(box.buttons, MsgButtons::OkCancel);
         QCOMPARE(box.defaultButton, MsgResult::Cancel);
         QCOMPARE(PdfSeals::countSeals(bidFile()), 0);

@@ -4,7 +4,7 @@
 #include "adapters/memtable.h"
 #include "platform/components.h"
 #include "store/datamodule.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 #include "tests/workspace/reviewfixture.h"
 #include "workspace/frmmain.h"
 

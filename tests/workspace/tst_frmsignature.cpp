@@ -6,8 +6,9 @@
 #include "platform/spaddin.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
-#include "tests/support/testmain.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
 #include "tests/workspace/reviewfixture.h"
 #include "workspace/frmmain.h"
 #include "workspace/frmsetglpage.h"
@@ -22,9 +23,9 @@ namespace {
 enum Row { Licence, Authorisation, References, LicenceScoring };
 const QString kAlreadyLinked = QStringLiteral("该评审项已关联到投标文件，请先取消关联后再进行关联");
 const QString kBadPages = QStringLiteral("页码输入有误，请重新输入");
-const QString kUnlinkQuestion = QStringLiteral("确定要取消关联吗？");
-const QString kLinkFailed = QStringLiteral("评审项关联失败，请稍后重试");
-const QString kUnlinkFailed = QStringLiteral("评审项取消关联失败，请稍后重试");
+const QString kUnlinkQuestion = MessageTexts::kConfirmUnlink;
+const QString kLinkFailed = MessageTexts::kLinkFailed;
+const QString kUnlinkFailed = MessageTexts::kUnlinkFailed;
 
 QString shownFile(TSPApplication* viewer) {
     ISPDocument* doc = viewer->ActiveDocument();
@@ -99,7 +100,7 @@ private Q_SLOTS:
         TfrmMain main;
         main.btnQZClick();
         QCOMPARE(scriptedDialogs().texts(), QStringList{message});
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QCOMPARE(frmSignature, nullptr);
     }
 
@@ -346,7 +347,7 @@ private Q_SLOTS:
         scriptedDialogs().setNextAnswer(MsgResult(answer));
         d->btn2->click();
         QCOMPARE(scriptedDialogs().texts(), QStringList{kUnlinkQuestion});
-        QCOMPARE(scriptedDialogs().shown.first().caption, QStringLiteral("提示"));
+        QCOMPARE(scriptedDialogs().shown.first().caption, MessageTexts::kInfoCaption);
         QCOMPARE(fixture->storedLocations(), stored);
         QCOMPARE(gridLocations(), stored);
         QCOMPARE(d->cxGrid1DBTableView1->currentIndex().row(),

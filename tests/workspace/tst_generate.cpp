@@ -8,11 +8,11 @@
 #include "platform/spapplication.h"
 #include "signing/frmsm.h"
 #include "tests/signing/bidfixture.h"
-#include "tests/support/dbrows.h"
-#include "tests/support/mainwindowfixture.h"
-#include "tests/support/testmain.h"
-#include "tests/support/unwritable.h"
-#include "tests/support/whenshown.h"
+#include "tests/support/adapters/unwritable.h"
+#include "tests/support/adapters/whenshown.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/dbrows.h"
+#include "tests/support/workspace/mainwindowfixture.h"
 #include "ui/frmwaitform.h"
 #include "workspace/frmmain.h"
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
                               QStringLiteral("生成投标文件成功")}));
 
         // Two members under their bare names, deflated and encrypted; readable only with the password.
-        QCOMPARE(zipMembers(packagePath()),
+        QCOMPARE(readZipMemberNames(packagePath()),
                  (QStringList{QStringLiteral("投标 包.SSK"), QStringLiteral("SigInfo.txt")}));
         const QStringList listing =
             zipListing(packagePath()).split(QLatin1Char('\n')).filter(QStringLiteral(" defN "));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         const QString path = m_out->filePath(name);
         QCOMPARE(generate(path, true).constLast(), QStringLiteral("生成投标文件成功"));
         QVERIFY(QFileInfo::exists(path));
-        QCOMPARE(zipMembers(path), (QStringList{envelope, QStringLiteral("SigInfo.txt")}));
+        QCOMPARE(readZipMemberNames(path), (QStringList{envelope, QStringLiteral("SigInfo.txt")}));
         QVERIFY(unzipMember(path, envelope, kPassword.toLatin1()).startsWith("VMENV1"));
         QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{name});
@@ -291,7 +291,7 @@ private Q_SLOTS:
         }
         QVERIFY(readTestFile(copy).startsWith("SQLite format 3"));
         QCOMPARE(modeOf(packagePath()), 0644u);
-        QCOMPARE(zipMembers(packagePath()),
+        QCOMPARE(readZipMemberNames(packagePath()),
                  (QStringList{QStringLiteral("投标 包.SSK"), QStringLiteral("SigInfo.txt")}));
     }
 
@@ -388,7 +388,7 @@ private Q_SLOTS:
         const QStringList lines = generate(path, true);
         if (written) {
             QCOMPARE(lines.constLast(), QStringLiteral("生成投标文件成功"));
-            QCOMPARE(zipMembers(path),
+            QCOMPARE(readZipMemberNames(path),
                      (QStringList{name.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".SSK"),
                                   QStringLiteral("SigInfo.txt")}));
             return;
@@ -410,8 +410,9 @@ private Q_SLOTS:
         m_fixture->closeWindow();
         m_services.platform->setLogin(QStringLiteral("另一医疗公司"), makeBidderPublicKeyB64());
         QCOMPARE(generate(second, true).constLast(), QStringLiteral("生成投标文件成功"));
-        QCOMPARE(zipMembers(first), (QStringList{QStringLiteral("第一.SSK"), QStringLiteral("SigInfo.txt")}));
-        QCOMPARE(zipMembers(second),
+        QCOMPARE(readZipMemberNames(first),
+                 (QStringList{QStringLiteral("第一.SSK"), QStringLiteral("SigInfo.txt")}));
+        QCOMPARE(readZipMemberNames(second),
                  (QStringList{QStringLiteral("第二.SSK"), QStringLiteral("SigInfo.txt")}));
         const auto info = nlohmann::ordered_json::parse(
             unzipMember(second, QStringLiteral("SigInfo.txt"), kPassword.toLatin1()).toStdString());

@@ -3,9 +3,9 @@
 // the unfailed run.
 
 #include "store/datamodule.h"
-#include "tests/support/everystatement.h"
-#include "tests/support/programfixture.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/everystatement.h"
+#include "tests/support/store/programfixture.h"
 #include "workspace/bidattachments.h"
 #include "workspace/bidimport.h"
 #include "workspace/reviewitems.h"

@@ -4,17 +4,18 @@
 #include "platform/components.h"
 #include "platform/spapplication.h"
 #include "platform/spdocument.h"
-#include "tests/support/refusedread.h"
-#include "tests/support/testmain.h"
+#include "tests/support/adapters/messagetexts.h"
+#include "tests/support/platform/testmain.h"
+#include "tests/support/store/refusedread.h"
 #include "tests/workspace/reviewfixture.h"
 #include "workspace/frmmain.h"
 #include "workspace/reviewitems.h"
 
 namespace {
 enum Row { Licence, Authorisation, References, LicenceScoring };
-const QString kUnlinkQuestion = QStringLiteral("确定要取消关联吗？");
-const QString kLinkFailed = QStringLiteral("评审项关联失败，请稍后重试");
-const QString kUnlinkFailed = QStringLiteral("评审项取消关联失败，请稍后重试");
+const QString kUnlinkQuestion = MessageTexts::kConfirmUnlink;
+const QString kLinkFailed = MessageTexts::kLinkFailed;
+const QString kUnlinkFailed = MessageTexts::kUnlinkFailed;
 } // namespace
 
 class TestReviewLinks : public QObject {
@@ -229,7 +230,7 @@ private Q_SLOTS:
         frm->btn7->click();
         QCOMPARE(scriptedDialogs().texts(), QStringList{kUnlinkQuestion});
         const auto& box = scriptedDialogs().shown.first();
-        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.caption, MessageTexts::kInfoCaption);
         QCOMPARE(box.icon, MsgIcon::Information);
         QCOMPARE(box.buttons, MsgButtons::OkCancel);
         QCOMPARE(box.defaultButton, MsgResult::Cancel);

@@ -1,6 +1,6 @@
 #include "adapters/apperror.h"
 #include "platform/raizecontrols.h"
-#include "tests/support/testmain.h"
+#include "tests/support/platform/testmain.h"
 #include "tests/workspace/formfixture.h"
 #include "ui/uicolors.h"
 #include "workspace/templateforms.h"

@@ -6,9 +6,9 @@
 // It never waits for a port: one that a test run, another demo or another program holds ends it
 // at once with the reason.
 #include "adapters/inifile.h"
-#include "tests/support/agentstub.h"
-#include "tests/support/signingplatformstub.h"
-#include "tests/support/testcerts.h"
+#include "tests/support/adapters/agentstub.h"
+#include "tests/support/adapters/signingplatformstub.h"
+#include "tests/support/adapters/testcerts.h"
 
 #include <QDir>
 #include <QFile>

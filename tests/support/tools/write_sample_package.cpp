@@ -1,7 +1,7 @@
 // Writes the demo installation's sample tender package with the same builder the tests use.
 // Usage: write_sample_package <path of the .tFile>
 
-#include "tests/support/tenderpackage.h"
+#include "tests/support/platform/tenderpackage.h"
 
 #include <QDir>
 #include <QFileInfo>
