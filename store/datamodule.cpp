@@ -5,9 +5,9 @@
 #include "platform/dialogs.h"
 #include "store/dailylog.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/statementseam.h"
+#include "store/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <optional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -277,10 +276,8 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
         // next attach fails as a failed rename.
         std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {});
     });
-    std::optional<DbTransaction> transaction;
-    try {
-        transaction.emplace(*base);
-    } catch (const SQLite::Exception&) {
+    Transaction transaction(base);
+    if (!transaction.begin()) {
         WriteLog(QStringLiteral("begin transaction"));
         return false;
     }
@@ -296,9 +293,7 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
                  QStringLiteral("”"));
         return false;
     }
-    try {
-        transaction->commit();
-    } catch (const SQLite::Exception&) {
+    if (!transaction.commit()) {
         // The rows keep the old name: so does the file.
         const bool movedBack = QFile::rename(newFull, oldFull);
         WriteLog(QStringLiteral("commit"));

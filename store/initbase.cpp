@@ -2,17 +2,16 @@
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
+#include "store/transaction.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -105,24 +104,19 @@ QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QS
 
 // Replaces the project's rows by the collected ones, all or nothing.
 bool writeRows(const QString& prjName, const SqlStatements& inserts) {
-    if (!DM->baseDb())
+    Transaction transaction(DM->baseDb());
+    if (!transaction.begin())
         return false;
-    try {
-        DbTransaction transaction(*DM->baseDb());
-        for (const char* table :
-             {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
-            if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
-                                QStringLiteral(" where PrjName=?"),
-                            {prjName}))
-                return false; // rolled back
-        for (const SqlStatement& s : inserts)
-            if (!DM->ExcSQL(s.sql, s.params))
-                return false; // rolled back
-        transaction.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    for (const char* table :
+         {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
+        if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                            QStringLiteral(" where PrjName=?"),
+                        {prjName}))
+            return false; // rolled back
+    for (const SqlStatement& s : inserts)
+        if (!DM->ExcSQL(s.sql, s.params))
+            return false; // rolled back
+    return transaction.commit();
 }
 
 // Puts the open project back when a creation fails: it changes only when the creation succeeds.

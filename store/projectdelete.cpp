@@ -2,10 +2,9 @@
 
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
-#include "store/dbtransaction.h"
+#include "store/transaction.h"
 
 #include <QDir>
-#include <SQLiteCpp/Database.h>
 
 QString projectFolder(const QString& sPrjName) {
     return ProgramFolder::file(QStringLiteral("Project\\") + sPrjName);
@@ -34,16 +33,9 @@ void removeProjectFolder(const QString& sPrjName) {
 }
 
 int DeletePrj(const QString& sPrjName) {
-    if (!DM->baseDb())
-        return -1;
-    try {
-        DbTransaction transaction(*DM->baseDb());
-        if (!deleteProjectRows(sPrjName))
-            return -1; // rolled back
-        transaction.commit();
-    } catch (const std::exception&) {
-        return -1;
-    }
+    Transaction transaction(DM->baseDb());
+    if (!transaction.begin() || !deleteProjectRows(sPrjName) || !transaction.commit())
+        return -1; // rolled back
     removeProjectFolder(sPrjName);
     return 0;
 }

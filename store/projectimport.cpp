@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
@@ -14,13 +13,13 @@
 #include "store/projectname.h"
 #include "store/sqlstatements.h"
 #include "store/storedfiles.h"
+#include "store/transaction.h"
 #include "store/waitcursor.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 #include <optional>
 #include <tuple>
 
@@ -232,11 +231,11 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
 
         // 3. The rows, all or nothing; an existing project's rows go in the same transaction, which
         //    is committed only once the folder stands in its place.
-        if (!DM->baseDb()) {
+        Transaction transaction(DM->baseDb());
+        if (!transaction.begin()) {
             sMsg = kImportFailed;
             return -1;
         }
-        DbTransaction transaction(*DM->baseDb());
         if (replaceExisting && !deleteProjectRows(sPrjName)) {
             sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
             return -1;
@@ -252,11 +251,10 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
             sMsg = kImportFailed;
             return -1;
         }
-        try {
-            transaction.commit();
-        } catch (const std::exception&) {
+        if (!transaction.commit()) {
             folder.undo();
-            throw;
+            sMsg = kImportFailed;
+            return -1;
         }
     } catch (const DataReadError& e) {
         sMsg = e.cause() == DataReadError::Cause::OverLimit ? kProjectFileDamaged : kImportFailed;

@@ -4,8 +4,8 @@
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
+#include "store/transaction.h"
 #include "workspace/bidfiles.h"
-#include "workspace/savebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +61,8 @@ bool add(const QString& project, const QString& source, const QString& name, int
 }
 
 bool remove(const QString& project, const QString& name, const QString& storedPath, const QString& kind) {
-    SaveBatch transaction(DM->baseDb());
-    if (transaction.failed()) {
+    Transaction transaction(DM->baseDb());
+    if (!transaction.begin()) {
         DM->WriteLog(QStringLiteral("文件删除失败：") + transaction.error());
         return false;
     }

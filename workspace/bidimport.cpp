@@ -5,9 +5,9 @@
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
 #include "store/storedfiles.h"
+#include "store/transaction.h"
 #include "workspace/bidattachments.h"
 #include "workspace/bidfiles.h"
-#include "workspace/savebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,8 +125,8 @@ bool StagedDocument::copyFrom(const QString& source) const {
 
 bool replaceDocument(const QString& project, const StagedDocument& staged,
                      const std::optional<QString>& previous, const QString& shownName) {
-    SaveBatch transaction(DM->baseDb());
-    if (transaction.failed()) {
+    Transaction transaction(DM->baseDb());
+    if (!transaction.begin()) {
         DM->WriteLog(QStringLiteral("投标文件导入失败：") + transaction.error());
         return false;
     }
