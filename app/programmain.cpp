@@ -76,7 +76,7 @@ int runProgram(Application& app) {
         frmstart.exec();
     }
     if (!Application::terminateRequested())
-        Leftovers::removeAll(); // what a killed import or creation left behind
+        Leftovers::removeAll(); // what killed runs left behind
 
     bool opened = false;
     {

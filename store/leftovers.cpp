@@ -1,8 +1,8 @@
 #include "store/leftovers.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
-#include "store/datamodule.h"
-#include "store/projectdelete.h"
+#include "store/filechanges.h"
 #include "store/projectname.h"
 
 #include <QDir>
@@ -34,7 +34,8 @@ bool named(const QStringList& names, const QString& project) {
     return false;
 }
 
-// A folder that holds nothing but the folder ZBFile: all that a creation writes.
+// A folder that holds nothing but the folder ZBFile: all that a creation of an earlier version wrote
+// before it was killed.
 bool onlyUnpackedTender(const QString& folder) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -48,37 +49,41 @@ bool isImportFolderName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
+void remove(const QString& folder) {
+    if (!FileSteps::removeTree(folder))
+        DM->WriteLog(QStringLiteral("无法删除“") + folder + QStringLiteral("”"));
+}
+
 } // namespace
 
 void removeAll() {
-    const QDir program(ProgramFolder::path());
-    for (const QFileInfo& entry : program.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-        if (isImportFolderName(entry.fileName()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
-
+    // Nothing goes while the rows cannot be read: what looks left over may be what they name.
+    QString failure;
+    if (!FileChanges::recoverAll(&failure)) {
+        DM->WriteLog(QStringLiteral("清理未能进行：") + failure);
+        return;
+    }
     const std::optional<QStringList> names = namedProjects();
     if (!names)
         return;
+
+    const QDir program(ProgramFolder::path());
+    for (const QFileInfo& entry : program.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (isImportFolderName(entry.fileName()))
+            remove(entry.absoluteFilePath());
+
     const QDir projects(ProgramFolder::file(QStringLiteral("Project")));
     for (const QFileInfo& entry :
          projects.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         if (!named(*names, entry.fileName()) && onlyUnpackedTender(entry.absoluteFilePath()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
+            remove(entry.absoluteFilePath());
 }
 
-bool clearTenderFolder(const QString& project) {
-    const QString folder = projectFolder(project) + QStringLiteral("/ZBFile");
-    const QFileInfo info(folder);
-    if (!info.exists() && !info.isSymLink())
-        return true;
+Lookup projectNamed(const QString& project) {
     const std::optional<QStringList> names = namedProjects();
     if (!names)
-        return false;
-    if (named(*names, project))
-        return true;
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(folder);
-    return QDir(folder).removeRecursively();
+        return Lookup::Failed;
+    return named(*names, project) ? Lookup::Found : Lookup::Absent;
 }
 
 } // namespace Leftovers

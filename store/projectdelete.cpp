@@ -2,9 +2,7 @@
 
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
-#include "store/transaction.h"
-
-#include <QDir>
+#include "store/filechanges.h"
 
 QString projectFolder(const QString& sPrjName) {
     return ProgramFolder::file(QStringLiteral("Project\\") + sPrjName);
@@ -22,20 +20,23 @@ bool deleteProjectRows(const QString& sPrjName) {
     return ok;
 }
 
-void removeProjectFolder(const QString& sPrjName) {
-    // Rows of old databases may carry any name: never let one reach outside Project\.
-    if (sPrjName.isEmpty() || sPrjName.contains(QLatin1Char('/')) || sPrjName.contains(QLatin1Char('\\')) ||
-        sPrjName == QStringLiteral(".") || sPrjName == QStringLiteral(".."))
-        return;
-    QDir folder(projectFolder(sPrjName));
-    if (folder.exists())
-        folder.removeRecursively();
+namespace {
+
+// Rows of old databases may carry any name: never let one reach outside Project\.
+bool staysInProjects(const QString& sPrjName) {
+    return !sPrjName.isEmpty() && !sPrjName.contains(QLatin1Char('/')) &&
+           !sPrjName.contains(QLatin1Char('\\')) && sPrjName != QStringLiteral(".") &&
+           sPrjName != QStringLiteral("..") && !sPrjName.startsWith(FileJournal::kPrefix);
 }
 
+} // namespace
+
 int DeletePrj(const QString& sPrjName) {
-    Transaction transaction(DM->baseDb());
-    if (!transaction.begin() || !deleteProjectRows(sPrjName) || !transaction.commit())
-        return -1; // rolled back
-    removeProjectFolder(sPrjName);
+    // The folder goes into the journal and the rows go, in one transaction: after a failure, or a kill
+    // at any step, the project is whole or wholly gone.
+    FileChanges changes;
+    if (!changes.begin() || (staysInProjects(sPrjName) && !changes.setAside(projectFolder(sPrjName))) ||
+        !deleteProjectRows(sPrjName) || !changes.commit())
+        return -1;
     return 0;
 }

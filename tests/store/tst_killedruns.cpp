@@ -1,0 +1,113 @@
+#include "store/datamodule.h"
+#include "store/projectdelete.h"
+#include "store/projectimport.h"
+#include "tests/support/everystatement.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/tenderpackage.h"
+#include "tests/support/testmain.h"
+
+#include <QTemporaryDir>
+
+// The operations of the store that change files with their rows, ended abruptly at each of their
+// steps in turn: after the next start's clean-up each project is as before or as after.
+
+namespace {
+
+QString g_package;
+QString g_existingProjectFile; // the project 乙项目 of twoProjects()
+
+// A project with a bid document, an attachment and a linked review item.
+void makeProject(OperationRun& run, const QString& name) {
+    QString msg;
+    QCOMPARE(DM->InitTBBase(name, g_package, msg), 0);
+    sCurPrjName.clear();
+    sCurTypeIndex.clear();
+    for (const char* file : {"投标文件.pdf", "附件.pdf"}) {
+        const QString fileName = QString::fromUtf8(file);
+        QVERIFY(DM->ExcSQL(
+            QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
+                           "values (?,1,?,?,?)"),
+            {name, fileName, fileName == QStringLiteral("附件.pdf") ? 5 : 4,
+             QString(QStringLiteral("Project\\") + name + QStringLiteral("\\TBFile\\File\\") + fileName)}));
+        run.program.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/") + fileName,
+                              fileName.toUtf8() + " of " + name.toUtf8());
+    }
+    QVERIFY(DM->ExcSQL(QStringLiteral("update tPassReview set Location='3,4' where PrjName=?"), {name}));
+}
+
+void twoProjects(OperationRun& run) {
+    makeProject(run, QStringLiteral("甲项目"));
+    makeProject(run, QStringLiteral("乙项目"));
+}
+
+// A folder whose rows are gone, as a run of an earlier version could leave it.
+void leftoverFolder(OperationRun& run) {
+    twoProjects(run);
+    run.program.writeFile(QStringLiteral("Project/丙项目/TBFile/File/旧的.pdf"), "not the new project's");
+}
+
+struct Row {
+    const char* name;
+    RefusableOperation operation;
+};
+
+const QList<Row>& rows() {
+    static const QList<Row> list = {
+        {"delete a project",
+         {twoProjects, [](OperationRun&) { return DeletePrj(QStringLiteral("乙项目")) == 0; }}},
+        {"import over an existing project",
+         {twoProjects,
+          [](OperationRun&) {
+              scriptedDialogs().setNextAnswer(MsgResult::Yes);
+              return importProjectFile(nullptr, g_existingProjectFile);
+          }}},
+        {"create over a folder without rows",
+         {leftoverFolder,
+          [](OperationRun&) {
+              QString msg;
+              return DM->InitTBBase(QStringLiteral("丙项目"), g_package, msg) == 0;
+          }}},
+        {"rename the bid document",
+         {twoProjects,
+          [](OperationRun&) {
+              sCurPrjName = QStringLiteral("乙项目");
+              return DM->ChangeTBFileName(QStringLiteral("新名字.pdf"));
+          }}},
+    };
+    return list;
+}
+
+} // namespace
+
+class TestKilledRuns : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        g_package = m_dir.filePath(QStringLiteral("sample.tFile"));
+        TenderPackage::sample().write(g_package);
+        g_existingProjectFile = m_dir.filePath(QStringLiteral("乙.bxFile"));
+        ProjectFile::sample(QStringLiteral("乙项目")).write(g_existingProjectFile);
+    }
+    void init() {
+        scriptedDialogs().clear();
+        scriptedDialogs().nestedLoop = true;
+    }
+    void eachStepKilledInTurn_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < rows().size(); ++i)
+            QTest::newRow(rows()[i].name) << i;
+    }
+    void eachStepKilledInTurn() {
+        QFETCH(int, row);
+        const int steps = killAtEachStep(rows()[row].operation);
+        QVERIFY(steps > 0);
+        qInfo("%s: %d steps", rows()[row].name, steps);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VELMORANT_TEST_MAIN(TestKilledRuns)
+#include "tst_killedruns.moc"
