@@ -6,7 +6,13 @@
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 
+#include "store/leftovers.h"
+#include "store/statementseam.h"
+#include "tests/support/storesnapshot.h"
+
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <memory>
 
 // The operations of the store that change files with their rows, ended abruptly at each of their
 // steps in turn: after the next start's clean-up each project is as before or as after.
@@ -103,6 +109,45 @@ private Q_SLOTS:
         const int steps = killAtEachStep(rows()[row].operation);
         QVERIFY(steps > 0);
         qInfo("%s: %d steps", rows()[row].name, steps);
+    }
+
+    // What a dead run left: the journal of a delete that never committed (the folder set aside), the
+    // folder of an import and an unpacked tender without rows. While the rows cannot be read nothing
+    // of it goes; once they can, the folder is put back and the rest removed.
+    void startupRemovesNothingWhileRowsCannotBeRead_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("statements refused") << false;
+        QTest::newRow("database locked by another program") << true;
+    }
+    void startupRemovesNothingWhileRowsCannotBeRead() {
+        QFETCH(bool, locked);
+        ProgramFixture fx;
+        const QString journal = QStringLiteral("Project/.velmorant-journal-a1b2c3/");
+        fx.writeFile(journal + QStringLiteral("journal"),
+                     "ticket 1\naside %E7%94%B2 .velmorant-journal-a1b2c3/aside-1\n");
+        fx.writeFile(journal + QStringLiteral("aside-1/TBFile/File/a.pdf"), "the project's");
+        fx.writeFile(QStringLiteral("2025年01月02日03时04分05秒/TBFile/File/b.pdf"), "killed import");
+        fx.writeFile(QStringLiteral("Project/半截/ZBFile/File/c.pdf"), "killed creation");
+        const StoreSnapshot before = StoreSnapshot::take(fx.path());
+        std::unique_ptr<SQLite::Database> holder;
+        if (locked) {
+            holder = std::make_unique<SQLite::Database>(fx.file("DB/SSTBBase.db").toStdString(),
+                                                        SQLite::OPEN_READWRITE);
+            holder->exec("BEGIN EXCLUSIVE");
+        } else {
+            StatementSeam::setHook([](std::string_view) { return true; });
+        }
+        Leftovers::removeAll();
+        StatementSeam::setHook({});
+        holder.reset();
+        const StoreSnapshot after = StoreSnapshot::take(fx.path());
+        QVERIFY2(after == before, qPrintable(StoreSnapshot::difference(before, after)));
+
+        Leftovers::removeAll();
+        QCOMPARE(QDir(fx.file("Project")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("甲")});
+        QVERIFY(QFileInfo::exists(fx.file("Project/甲/TBFile/File/a.pdf")));
+        QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("2025年01月02日03时04分05秒"))));
     }
 
 private:
