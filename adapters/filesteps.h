@@ -23,8 +23,9 @@ namespace FileSteps {
 // For tests only: the hook that sees each file step before it runs.
 namespace FileStepSeam {
 
-// Gets the step's kind ("rename", "remove", "remove tree", "make path", "copy", "commit part") and the
-// path it acts on; true refuses the step.
+// Gets the step's kind ("rename", "remove", "remove tree", "make path", "copy", "commit part", and
+// "journal" for a record written to a journal before the step it announces) and the path it acts on;
+// true refuses the step.
 using Hook = std::function<bool(const char* kind, const QString& path)>;
 
 // Sets the hook (an empty one lets every step run) and returns the one it replaces.

@@ -77,7 +77,7 @@ int runProgram(Application& app) {
         frmstart.exec();
     }
     if (!Application::terminateRequested()) {
-        Leftovers::removeAll();     // what a killed import or creation left behind
+        Leftovers::removeAll();     // what killed runs left behind
         removeRunPartsInProjects(); // what a killed copy or package writer left in project folders
     }
 

@@ -6,6 +6,7 @@
 
 #include "store/datamodule.h"
 #include "store/settings.h"
+#include "store/transaction.h"
 #include "tests/support/platform/testmain.h"
 #include "tests/support/store/programfixture.h"
 #include "workspace/frmmain.h"
@@ -17,10 +18,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -29,8 +29,16 @@ namespace {
 
 constexpr int rounds = 7;
 
+void require(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
 void writeTemplates(int rows) {
-    SQLite::Transaction tx(*DM->baseDb());
+    Transaction tx(DM->baseDb());
+    require(tx.begin(), "begin");
     for (int i = 0; i < rows; ++i) {
         const QString n = QString::number(i);
         const bool memo = i % 10 == 9;
@@ -45,7 +53,7 @@ void writeTemplates(int rows) {
             {sCurPrjName, QString("xx" + n), QString("项目信息第" + n + "项"), QString("内容" + n),
              memo ? 1 : 0});
     }
-    tx.commit();
+    require(tx.commit(), "commit");
 }
 
 // Peak resident memory of the process so far (VmHWM), in KiB.

@@ -6,7 +6,7 @@
 #include "store/boundstatement.h"
 #include "store/dailylog.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
+#include "store/filechanges.h"
 #include "store/filekinds.h"
 #include "store/statementseam.h"
 
@@ -16,7 +16,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
-#include <optional>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -273,34 +272,27 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
         // next attach fails as a failed rename.
         std::ignore = exec(baseDb(), QStringLiteral("detach database staging"), {});
     });
-    std::optional<DbTransaction> transaction;
-    try {
-        transaction.emplace(*base);
-    } catch (const SQLite::Exception&) {
+    // Left without a commit, it rolls both back and puts the file back: declared after the detach,
+    // it ends before it.
+    FileChanges changes;
+    if (!changes.begin()) {
         WriteLog(QStringLiteral("begin transaction"));
         return false;
     }
-    // A failed update is logged with its statement; leaving here rolls both back.
+    // A failed update is logged with its statement.
     if (!ExcSQL(QStringLiteral(
                     "update tFile set FileName=?,FilePath=? where FileZTType=? and FileType=? and PrjName=?"),
                 {newName, newPath, FileSide::Bid, FileKind::BidDocument, sCurPrjName}) ||
         !ExcSQL(QStringLiteral("update staging.tFile set FileName=?,FilePath=? where FileType=?"),
                 {newName, newPath, FileKind::BidDocument}))
         return false;
-    if (!QFile::rename(oldFull, newFull)) {
+    if (!changes.move(oldFull, newFull)) {
         WriteLog(QStringLiteral("无法将“") + oldFull + QStringLiteral("”改名为“") + newFull +
                  QStringLiteral("”"));
         return false;
     }
-    try {
-        transaction->commit();
-    } catch (const SQLite::Exception&) {
-        // The rows keep the old name: so does the file.
-        const bool movedBack = QFile::rename(newFull, oldFull);
+    if (!changes.commit()) {
         WriteLog(QStringLiteral("commit"));
-        if (!movedBack)
-            WriteLog(QStringLiteral("无法将“") + newFull + QStringLiteral("”改回“") + oldFull +
-                     QStringLiteral("”"));
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
+#include "store/filechanges.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
@@ -11,9 +11,7 @@
 #include "store/sqlstatements.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 
 namespace {
 
@@ -104,26 +102,39 @@ QString collectInserts(TQuery& q, const QString& prjName, SqlStatements& out, QS
     return {};
 }
 
-// Replaces the project's rows by the collected ones, all or nothing.
+// Replaces the project's rows by the collected ones, inside the creation's transaction.
 bool writeRows(const QString& prjName, const SqlStatements& inserts) {
-    if (!DM->baseDb())
+    for (const char* table :
+         {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
+        if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
+                            QStringLiteral(" where PrjName=?"),
+                        {prjName}))
+            return false; // rolled back
+    for (const SqlStatement& s : inserts)
+        if (!DM->ExcSQL(s.sql, s.params))
+            return false;
+    return true;
+}
+
+// Puts the unpacked tender (staged: a project folder holding ZBFile) in place. The folder of a
+// project that no row names is none of this creation's: it goes with the commit rather than be taken
+// over. A named project keeps its folder; only its tender is replaced.
+bool putInPlace(FileChanges& changes, const QString& project, const QString& staged) {
+    const QString folder = projectFolder(project);
+    switch (Leftovers::projectNamed(project)) {
+    case Lookup::Failed:
         return false;
-    try {
-        DbTransaction transaction(*DM->baseDb());
-        for (const char* table :
-             {"tPrjBaseInfo", "tFile", "tPassReview", "tScoringReview", "tOpenBidSet", "tZBSourceInfo"})
-            if (!DM->ExcSQL(QStringLiteral("delete from ") + QLatin1String(table) +
-                                QStringLiteral(" where PrjName=?"),
-                            {prjName}))
-                return false; // rolled back
-        for (const SqlStatement& s : inserts)
-            if (!DM->ExcSQL(s.sql, s.params))
-                return false; // rolled back
-        transaction.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+    case Lookup::Absent:
+        if (!changes.setAside(folder))
+            return false;
+        break;
+    case Lookup::Found:
+        break;
     }
+    if (!QFileInfo::exists(folder))
+        return changes.place(staged, folder);
+    const QString tender = QStringLiteral("/ZBFile");
+    return changes.setAside(folder + tender) && changes.place(staged + tender, folder + tender);
 }
 
 // Puts the open project back when a creation fails: it changes only when the creation succeeds.
@@ -141,9 +152,10 @@ struct OpenProjectRestorer {
 
 } // namespace
 
-// Creates a project from a tender package: unpacks it into Project\<name>\ZBFile\ and copies its rows
-// into the working database in one transaction. A failure leaves the database and the open project as
-// they were and removes the folders that this creation made.
+// Creates a project from a tender package: unpacks it into the journal of its file changes, puts it
+// in place as Project\<name>\ZBFile\ and copies its rows into the working database, all bound to one
+// transaction. A failure (or a kill) leaves the database, the project folder and the open project as
+// they were.
 int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString& sMsg) {
     sMsg.clear();
     OpenProjectRestorer openBefore;
@@ -152,27 +164,25 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
         sMsg = projectNameRefusal(sPrjName);
         return -1;
     }
-    // A half-written tender of a creation that was killed is not taken over.
-    if (!Leftovers::clearTenderFolder(sPrjName)) {
+    FileChanges changes;
+    if (!changes.open()) {
         sMsg = kDataError;
         return -1;
     }
-    const QString folder = projectFolder(sPrjName);
-    const QString zbFolder = folder + QStringLiteral("/ZBFile");
-    const QString madeFolder = !QFileInfo::exists(folder)     ? folder
-                               : !QFileInfo::exists(zbFolder) ? zbFolder
-                                                              : QString();
-    const auto undo = [&] {
-        DisConnectZBDB();
-        if (!madeFolder.isEmpty())
-            QDir(madeFolder).removeRecursively();
-    };
+    const QString staged = changes.stagingPath(QStringLiteral("project"));
+    const QString zbFolder = staged + QStringLiteral("/ZBFile");
+    // The tender database lets go of the folder before the changes are undone.
+    const auto undo = [&] { DisConnectZBDB(); };
 
     try {
         QString cause;
         if (!ZipArchive::extract(ZBFilePath, zbFolder, &cause)) {
             sMsg = withCause(kPackageDamaged, cause);
             undo();
+            return -1;
+        }
+        if (!changes.begin() || !putInPlace(changes, sPrjName, staged)) {
+            sMsg = kDataError;
             return -1;
         }
         if (ConnectZBDB(sMsg) != 0) {
@@ -188,7 +198,9 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
                        ? kPackageDamaged
                        : e.messageFor(QFileInfo(ZBFilePath).fileName());
         }
-        if (sMsg.isEmpty() && !writeRows(sPrjName, inserts))
+        // The tender database is read only here; closing it lets the project's folder go freely.
+        DisConnectZBDB();
+        if (sMsg.isEmpty() && (!writeRows(sPrjName, inserts) || !changes.commit()))
             sMsg = kDataError;
         if (!sMsg.isEmpty()) {
             undo();
@@ -199,8 +211,6 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
         undo();
         throw;
     }
-    // The tender database is read only here; closing it lets the project's folder go freely.
-    DisConnectZBDB();
     openBefore.succeeded = true;
     return 0;
 }

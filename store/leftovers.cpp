@@ -1,33 +1,20 @@
 #include "store/leftovers.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "adapters/runhold.h"
-#include "store/datamodule.h"
-#include "store/projectdelete.h"
+#include "store/filechanges.h"
+#include "store/projectlookup.h"
 #include "store/projectname.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <optional>
 #include <sys/stat.h>
 
 namespace Leftovers {
 
 namespace {
-
-// The project names that any row of the working database carries; nothing when they cannot be read.
-std::optional<QStringList> namedProjects() {
-    if (!DM->RunSQL(QStringLiteral(
-            "select PrjName from tPrjBaseInfo union select PrjName from tFile union select PrjName from "
-            "tOpenBidSet union select PrjName from tPassReview union select PrjName from tScoringReview "
-            "union select PrjName from tZBSourceInfo union select PrjName from tPrjSourceInfo")))
-        return std::nullopt;
-    QStringList names;
-    for (TQuery& q = DM->qryrun; !q.eof(); q.next())
-        names.append(q.asText(QStringLiteral("PrjName")));
-    return names;
-}
 
 bool named(const QStringList& names, const QString& project) {
     for (const QString& name : names)
@@ -36,7 +23,8 @@ bool named(const QStringList& names, const QString& project) {
     return false;
 }
 
-// A folder that holds nothing but the folder ZBFile: all that a creation writes.
+// A folder that holds nothing but the folder ZBFile: all that a creation of an earlier version wrote
+// before it was killed.
 bool onlyUnpackedTender(const QString& folder) {
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -50,37 +38,46 @@ bool isImportFolderName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-} // namespace
+void remove(const QString& folder) {
+    if (!FileSteps::removeTree(folder))
+        DM->WriteLog(QStringLiteral("无法删除“") + folder + QStringLiteral("”"));
+}
 
-void removeAll() {
+// Runs while the recovery still holds the write lock: no other copy of the program is then between
+// putting a folder in place and committing the rows that name it.
+bool removeUnnamed() {
+    const LookupResult<QStringList> names = readProjectNames(NameScope::AnyRow);
+    if (names.result == Lookup::Failed) {
+        DM->WriteLog(QStringLiteral("清理未能进行：") + names.failure);
+        return true; // nothing goes while the rows cannot be read; the recovery itself stands
+    }
     const QDir program(ProgramFolder::path());
     for (const QFileInfo& entry : program.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         if (isImportFolderName(entry.fileName()))
             removeUnlessHeld(program.path(), entry.fileName(), S_IFDIR); // a live import holds its own
 
-    const std::optional<QStringList> names = namedProjects();
-    if (!names)
-        return;
     const QDir projects(ProgramFolder::file(QStringLiteral("Project")));
     for (const QFileInfo& entry :
          projects.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-        if (!named(*names, entry.fileName()) && onlyUnpackedTender(entry.absoluteFilePath()))
-            QDir(entry.absoluteFilePath()).removeRecursively();
+        if (!named(names.value, entry.fileName()) && onlyUnpackedTender(entry.absoluteFilePath()))
+            remove(entry.absoluteFilePath());
+    return true;
 }
 
-bool clearTenderFolder(const QString& project) {
-    const QString folder = projectFolder(project) + QStringLiteral("/ZBFile");
-    const QFileInfo info(folder);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    const std::optional<QStringList> names = namedProjects();
-    if (!names)
-        return false;
-    if (named(*names, project))
-        return true;
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(folder);
-    return QDir(folder).removeRecursively();
+} // namespace
+
+void removeAll() {
+    // Nothing goes while the rows cannot be read: what looks left over may be what they name.
+    QString failure;
+    if (!FileChanges::recoverAll(&failure, removeUnnamed))
+        DM->WriteLog(QStringLiteral("清理未能进行：") + failure);
+}
+
+Lookup projectNamed(const QString& project) {
+    const LookupResult<QStringList> names = readProjectNames(NameScope::AnyRow);
+    if (names.result == Lookup::Failed)
+        return Lookup::Failed;
+    return named(names.value, project) ? Lookup::Found : Lookup::Absent;
 }
 
 } // namespace Leftovers

@@ -2,10 +2,7 @@
 
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
-#include "store/dbtransaction.h"
-
-#include <QDir>
-#include <SQLiteCpp/Database.h>
+#include "store/filechanges.h"
 
 QString projectFolder(const QString& sPrjName) {
     return ProgramFolder::file(QStringLiteral("Project\\") + sPrjName);
@@ -23,27 +20,23 @@ bool deleteProjectRows(const QString& sPrjName) {
     return ok;
 }
 
-void removeProjectFolder(const QString& sPrjName) {
-    // Rows of old databases may carry any name: never let one reach outside Project\.
-    if (sPrjName.isEmpty() || sPrjName.contains(QLatin1Char('/')) || sPrjName.contains(QLatin1Char('\\')) ||
-        sPrjName == QStringLiteral(".") || sPrjName == QStringLiteral(".."))
-        return;
-    QDir folder(projectFolder(sPrjName));
-    if (folder.exists())
-        folder.removeRecursively();
+namespace {
+
+// Rows of old databases may carry any name: never let one reach outside Project\.
+bool staysInProjects(const QString& sPrjName) {
+    return !sPrjName.isEmpty() && !sPrjName.contains(QLatin1Char('/')) &&
+           !sPrjName.contains(QLatin1Char('\\')) && sPrjName != QStringLiteral(".") &&
+           sPrjName != QStringLiteral("..") && !sPrjName.startsWith(FileJournal::kPrefix);
 }
 
+} // namespace
+
 int DeletePrj(const QString& sPrjName) {
-    if (!DM->baseDb())
+    // The folder goes into the journal and the rows go, in one transaction: after a failure, or a kill
+    // at any step, the project is whole or wholly gone.
+    FileChanges changes;
+    if (!changes.begin() || (staysInProjects(sPrjName) && !changes.setAside(projectFolder(sPrjName))) ||
+        !deleteProjectRows(sPrjName) || !changes.commit())
         return -1;
-    try {
-        DbTransaction transaction(*DM->baseDb());
-        if (!deleteProjectRows(sPrjName))
-            return -1; // rolled back
-        transaction.commit();
-    } catch (const std::exception&) {
-        return -1;
-    }
-    removeProjectFolder(sPrjName);
     return 0;
 }

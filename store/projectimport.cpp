@@ -1,6 +1,7 @@
 #include "store/projectimport.h"
 
 #include "adapters/filecopy.h"
+#include "adapters/filesteps.h"
 #include "adapters/heldfolder.h"
 #include "adapters/programfolder.h"
 #include "adapters/withcause.h"
@@ -8,7 +9,7 @@
 #include "platform/dialogs.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
+#include "store/filechanges.h"
 #include "store/filekinds.h"
 #include "store/leftovers.h"
 #include "store/projectdelete.h"
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
 #include <optional>
 #include <tuple>
 
@@ -68,13 +68,6 @@ bool staysInProject(const QString& filePath, const QString& name) {
     return parts.size() > 2 && parts[0] == QStringLiteral("Project") && sameProjectName(parts[1], name);
 }
 
-QString uniqueFolder(const QString& parent, const QString& base) {
-    QString candidate = parent + base;
-    for (int i = 1; QFileInfo::exists(candidate); ++i)
-        candidate = parent + base + QString::number(i);
-    return candidate;
-}
-
 // Copies every file below `from` that `to` does not hold yet to the same place below `to`. False when
 // one cannot be copied.
 bool copyMissingFiles(const QString& from, const QString& to) {
@@ -85,47 +78,11 @@ bool copyMissingFiles(const QString& from, const QString& to) {
         const QString target = to + QLatin1Char('/') + root.relativeFilePath(file);
         if (QFileInfo::exists(target))
             continue;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !copyFileReplacing(file, target))
+        if (!FileSteps::makePath(QFileInfo(target).absolutePath()) || !copyFileReplacing(file, target))
             return false;
     }
     return true;
 }
-
-// Puts the staged folder in the project's place; a folder already there is moved into the work
-// folder, and back again by undo().
-class FolderSwap {
-public:
-    FolderSwap(QString staged, QString target, QString aside)
-        : m_staged(std::move(staged)), m_target(std::move(target)), m_aside(std::move(aside)) {}
-
-    bool apply() {
-        if (QFileInfo::exists(m_target)) {
-            if (!QDir().rename(m_target, m_aside))
-                return false;
-            m_movedAside = true;
-        }
-        if (!QDir().rename(m_staged, m_target)) {
-            undo();
-            return false;
-        }
-        m_placed = true;
-        return true;
-    }
-
-    void undo() {
-        if (m_placed && QDir().rename(m_target, m_staged))
-            m_placed = false;
-        if (m_movedAside && !m_placed && QDir().rename(m_aside, m_target))
-            m_movedAside = false;
-    }
-
-private:
-    QString m_staged;
-    QString m_target;
-    QString m_aside;
-    bool m_movedAside = false;
-    bool m_placed = false;
-};
 
 void inform(QWidget* parent, const QString& text) {
     Dialogs::instance().message(parent, text, QStringLiteral("提示"), MsgIcon::Information, MsgButtons::Ok,
@@ -153,7 +110,7 @@ void OpenExportQuery(const QString& sql) {
 }
 
 int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QString& tenderFolder,
-                  bool replaceExisting, const QString& workFolder, QString& sMsg) {
+                  bool replaceExisting, QString& sMsg) {
     sMsg.clear();
     try {
         // 1. The rows, read whole before anything is written.
@@ -198,16 +155,16 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
         }
         DM->qryexport.close();
 
-        // 2. The new folder, put together in the temporary folder. A folder left over without rows is
-        //    reused: its files that the project file does not carry stay.
+        // 2. The new folder, put together in the journal of the file changes. A folder left over without
+        //    rows is reused: its files that the project file does not carry stay.
         const QString target = projectFolder(sPrjName);
-        const QString staged = uniqueFolder(workFolder, QStringLiteral("~新项目"));
+        FileChanges changes;
+        const QString staged = changes.open() ? changes.stagingPath(QStringLiteral("project")) : QString();
         const QString stagedBid = staged + QStringLiteral("/TBFile/File/");
         const QString stagedTender = staged + QStringLiteral("/ZBFile/File/");
         const bool targetInTheWay = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-        if (!QDir().mkpath(stagedBid) || !QDir().mkpath(stagedTender) ||
-            (targetInTheWay && !QFileInfo(target).isDir()) ||
-            !QDir().mkpath(ProgramFolder::file(QStringLiteral("Project")))) {
+        if (staged.isEmpty() || !FileSteps::makePath(stagedBid) || !FileSteps::makePath(stagedTender) ||
+            (targetInTheWay && !QFileInfo(target).isDir())) {
             sMsg = kImportFailed;
             return -1;
         }
@@ -227,13 +184,12 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
             return -1;
         }
 
-        // 3. The rows, all or nothing; an existing project's rows go in the same transaction, which
-        //    is committed only once the folder stands in its place.
-        if (!DM->baseDb()) {
+        // 3. The rows, all or nothing; an existing project's rows go in the same transaction, to which
+        //    the swap of the folders is bound.
+        if (!changes.begin()) {
             sMsg = kImportFailed;
             return -1;
         }
-        DbTransaction transaction(*DM->baseDb());
         if (replaceExisting && !deleteProjectRows(sPrjName)) {
             sMsg = kImportFailed + QStringLiteral("[本地项目数据删除失败]");
             return -1;
@@ -244,16 +200,9 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
                 return -1;
             }
         }
-        FolderSwap folder(staged, target, uniqueFolder(workFolder, QStringLiteral("~原项目")));
-        if (!folder.apply()) {
+        if (!changes.setAside(target) || !changes.place(staged, target) || !changes.commit()) {
             sMsg = kImportFailed;
             return -1;
-        }
-        try {
-            transaction.commit();
-        } catch (const std::exception&) {
-            folder.undo();
-            throw;
         }
     } catch (const DataReadError& e) {
         sMsg = e.cause() == DataReadError::Cause::OverLimit ? kProjectFileDamaged : kImportFailed;
@@ -333,7 +282,7 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
     int imported = -1;
     {
         WaitCursor wait;
-        imported = ImportPrjData(name, bid, tender, exists, tmp, msg);
+        imported = ImportPrjData(name, bid, tender, exists, msg);
     }
     if (imported != 0) {
         inform(parent, msg.isEmpty() ? kImportFailed : msg);

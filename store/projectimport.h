@@ -15,12 +15,12 @@ void OpenExportQuery(const QString& sql);
 
 // Copies the rows of the connected project database (qryexport) into the working database and the
 // listed files from the extracted bid and tender folders into Project\<name>\. With replaceExisting the
-// project's old rows are deleted in the same transaction. The new folder is put together in
-// workFolder (the temporary import folder) and put in place before the rows are committed; every
-// step is checked, and a failure leaves the database and the Project folder as they were. 0, or -1
-// with the message to show in sMsg.
+// project's old rows are deleted in the same transaction. The new folder is put together in the
+// journal of the file changes (filechanges.h) and swapped with the old one inside the transaction;
+// every step is checked, and a failure (or a kill) leaves the database and the Project folder as they
+// were. 0, or -1 with the message to show in sMsg.
 int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QString& tenderFolder,
-                  bool replaceExisting, const QString& workFolder, QString& sMsg);
+                  bool replaceExisting, QString& sMsg);
 
 // The import of a project file, with its questions and messages: true when a project was imported.
 bool importProjectFile(QWidget* parent, const QString& fileName);

@@ -5,13 +5,13 @@
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
-#include "store/dbtransaction.h"
 #include "store/projectdelete.h"
 #include "store/sqlstatements.h"
+#include "store/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <SQLiteCpp/Database.h>
+#include <stdexcept>
 
 namespace {
 
@@ -31,7 +31,10 @@ QString readRows(const QString& sql, const SqlParams& params) {
 QString refillStaging(const QString& project, const StagingContent& content) {
     if (!DM->packDb())
         throw AppError(QStringLiteral("staging database not connected"));
-    DbTransaction transaction(*DM->packDb());
+    Transaction transaction(DM->packDb());
+    // A begin or commit that fails ends the operation as any other error raised on the way.
+    if (!transaction.begin())
+        throw std::runtime_error(transaction.error().toStdString());
     // Rows of the previous content left behind would travel with this project's.
     for (const char* table : {"tFile", "tPrjBaseInfo", "tPrjSourceInfo", "tPassReview", "tScoringReview",
                               "tOpenBidSet", "tZBSourceInfo"})
@@ -43,7 +46,8 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     if (!failure.isEmpty())
         return failure;
     if (DM->qryrun.eof()) {
-        transaction.commit();
+        if (!transaction.commit())
+            throw std::runtime_error(transaction.error().toStdString());
         return QStringLiteral("未查询到项目信息");
     }
     SqlStatements inserts;
@@ -62,7 +66,8 @@ QString refillStaging(const QString& project, const StagingContent& content) {
     for (const SqlStatement& insert : inserts)
         if (!DM->ExcSQLPack(insert.sql, insert.params))
             return QStringLiteral("复制投标文件数据错误");
-    transaction.commit();
+    if (!transaction.commit())
+        throw std::runtime_error(transaction.error().toStdString());
     return {};
 }
 

@@ -3,12 +3,10 @@
 #include "adapters/filecopy.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
+#include "store/filechanges.h"
 #include "store/filekinds.h"
 #include "workspace/bidfiles.h"
-#include "workspace/savebatch.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace BidAttachments {
@@ -43,60 +41,45 @@ bool add(const QString& project, const QString& source, const QString& name, int
     if (BidFiles::checkAttachmentName(name) != BidFiles::NameProblem::None || QFileInfo::exists(target) ||
         QFileInfo(target).isSymLink())
         return false;
-    // The folders made for the file go again with it.
-    const QStringList made = BidFiles::missingFolders(folder);
-    const bool stored = QDir().mkpath(folder) && copyFileReplacing(source, target);
-    const bool listed =
-        stored &&
-        DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
-                                  "FileBZ) values (?,?,?,?,?,?)"),
-                   {project, FileSide::Bid, name, kind, BidFiles::storedPath(project, name), remark});
-    if (listed)
-        return true;
-    if (stored)
-        QFile::remove(target);
-    for (const QString& dir : made)
-        QDir().rmdir(dir);
-    return false;
+    // The copy is made in the journal and put in place with its row, so that no half copy and no file
+    // without its row ever lies in the bid folder.
+    FileChanges changes;
+    if (!changes.open())
+        return false;
+    const QString staged = changes.stagingPath(QStringLiteral("attachment"));
+    return copyFileReplacing(source, staged) && changes.begin() && changes.makeFolders(folder) &&
+           changes.place(staged, target) &&
+           DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
+                                     "FileBZ) values (?,?,?,?,?,?)"),
+                      {project, FileSide::Bid, name, kind, BidFiles::storedPath(project, name), remark}) &&
+           changes.commit();
 }
 
 bool remove(const QString& project, const QString& name, const QString& storedPath, const QString& kind) {
-    SaveBatch transaction(DM->baseDb());
-    if (transaction.failed()) {
-        DM->WriteLog(QStringLiteral("文件删除失败：") + transaction.error());
+    FileChanges changes;
+    if (!changes.begin()) {
+        DM->WriteLog(QStringLiteral("文件删除失败：") + changes.error());
         return false;
     }
     if (!DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=? and FileName=? and FileType=?"),
                     {project, name, SqlValue::number(kind)}))
         return false;
     const QString file = BidFiles::resolveInBidFolder(project, storedPath);
-    const QString aside = QDir::cleanPath(BidFiles::folderPath(project) + QStringLiteral("/../..")) +
-                          QStringLiteral("/删除中的附件");
-    bool setAside = false;
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         try {
-            if (!namedByARow(file)) {
-                QFile::remove(aside);
-                if (!QFile::rename(file, aside)) {
-                    DM->WriteLog(QStringLiteral("无法删除“") + file + QStringLiteral("”"));
-                    return false;
-                }
-                setAside = true;
+            if (!namedByARow(file) && !changes.setAside(file)) {
+                DM->WriteLog(QStringLiteral("无法删除“") + file + QStringLiteral("”"));
+                return false;
             }
         } catch (const DataReadError& e) {
             DM->WriteLog(e.message());
             return false;
         }
     }
-    if (!transaction.commit()) {
-        DM->WriteLog(QStringLiteral("文件删除失败：") + transaction.error());
-        if (setAside && !QFile::rename(aside, file))
-            DM->WriteLog(QStringLiteral("无法将“") + aside + QStringLiteral("”改回“") + file +
-                         QStringLiteral("”"));
+    if (!changes.commit()) {
+        DM->WriteLog(QStringLiteral("文件删除失败：") + changes.error());
         return false;
     }
-    if (setAside)
-        QFile::remove(aside);
     return true;
 }
 

@@ -26,14 +26,6 @@ QString folderPath(const QString& project) {
     return QDir::cleanPath(ProgramFolder::file(storedPath(project, QString())));
 }
 
-QStringList missingFolders(const QString& folder) {
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path) && path != QFileInfo(path).path();
-         path = QFileInfo(path).path())
-        missing.append(path);
-    return missing;
-}
-
 bool isBareName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));

@@ -15,10 +15,6 @@ QString storedPath(const QString& project, const QString& name);
 // The full path of the project's bid folder.
 QString folderPath(const QString& project);
 
-// The folders that making `folder` (a full path) would create, deepest first; removing them again
-// in this order undoes the making.
-QStringList missingFolders(const QString& folder);
-
 // A name without folder parts: not empty, no '/' or '\', not "." or "..".
 bool isBareName(const QString& name);
 

@@ -7,11 +7,9 @@
 #include "store/storedfiles.h"
 #include "workspace/bidattachments.h"
 #include "workspace/bidfiles.h"
-#include "workspace/savebatch.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace BidImport {
 
@@ -26,12 +24,6 @@ QString targetPath(const QString& project) {
     return BidFiles::folderPath(project) + QLatin1Char('/') + BidFiles::bidDocumentName();
 }
 
-// A file of the project's folder beside TBFile, outside the bid folder that is packed as a whole.
-QString besideBidFolder(const QString& project, const QString& name) {
-    return QDir::cleanPath(BidFiles::folderPath(project) + QStringLiteral("/../..")) + QLatin1Char('/') +
-           name;
-}
-
 bool recordRows(const QString& project, const QString& shownName) {
     return DM->ExcSQL(QStringLiteral("delete from tFile where PrjName=?  and FileType=? and FileZTType=?"),
                       {project, FileKind::BidDocument, FileSide::Bid}) &&
@@ -43,52 +35,12 @@ bool recordRows(const QString& project, const QString& shownName) {
                        BidFiles::storedPath(project, BidFiles::bidDocumentName())});
 }
 
-// The previous document set aside while the staged one takes its place: put back unless kept.
-class FileSwap {
-public:
-    FileSwap(const QString& project, const std::optional<QString>& previous)
-        : m_previous(previous ? BidFiles::resolveInBidFolder(project, *previous) : QString()),
-          m_aside(besideBidFolder(project, QStringLiteral("替换前的投标文件.pdf"))),
-          m_target(targetPath(project)) {}
-    ~FileSwap() {
-        if (m_kept)
-            QFile::remove(m_aside);
-        else
-            putBack();
-    }
-    FileSwap(const FileSwap&) = delete;
-    FileSwap& operator=(const FileSwap&) = delete;
-
-    // A previous file under another name than the target stays when a row left names it.
-    bool apply(const QString& staged) {
-        if (!m_previous.isEmpty() && QFileInfo(m_previous).isFile() &&
-            (sameFile(m_previous, m_target) || !BidAttachments::namedByARow(m_previous))) {
-            QFile::remove(m_aside);
-            if (!QFile::rename(m_previous, m_aside))
-                return false;
-            m_setAside = true;
-        }
-        m_placed = moveFileReplacing(staged, m_target);
-        return m_placed;
-    }
-    void keep() { m_kept = true; }
-
-private:
-    void putBack() {
-        if (m_placed)
-            QFile::remove(m_target);
-        if (m_setAside && !QFile::rename(m_aside, m_previous))
-            DM->WriteLog(QStringLiteral("无法将“") + m_aside + QStringLiteral("”改回“") + m_previous +
-                         QStringLiteral("”"));
-    }
-
-    const QString m_previous;
-    const QString m_aside;
-    const QString m_target;
-    bool m_setAside = false;
-    bool m_placed = false;
-    bool m_kept = false;
-};
+// The previous file makes way: a file of the bid folder under another name than the target stays
+// when a row left names it.
+bool previousMakesWay(const QString& previous, const QString& target) {
+    return !previous.isEmpty() && QFileInfo(previous).isFile() &&
+           (sameFile(previous, target) || !BidAttachments::namedByARow(previous));
+}
 
 } // namespace
 
@@ -106,50 +58,47 @@ std::optional<QString> importedDocument(const QString& project) {
     return row->filePath;
 }
 
-StagedDocument::StagedDocument(const QString& project)
-    : m_path(besideBidFolder(project, QStringLiteral("导入中的投标文件.pdf"))),
-      m_madeFolders(BidFiles::missingFolders(BidFiles::folderPath(project))) {
-    QDir().mkpath(BidFiles::folderPath(project));
-    QFile::remove(m_path);
-}
-
-StagedDocument::~StagedDocument() {
-    QFile::remove(m_path);
-    for (const QString& folder : m_madeFolders)
-        QDir().rmdir(folder);
+StagedDocument::StagedDocument(const QString&) {
+    if (m_changes.open())
+        m_path = m_changes.stagingPath(QStringLiteral("document.pdf"));
 }
 
 bool StagedDocument::copyFrom(const QString& source) const {
-    return copyFileReplacing(source, m_path);
+    return !m_path.isEmpty() && copyFileReplacing(source, m_path);
 }
 
 bool replaceDocument(const QString& project, const StagedDocument& staged,
                      const std::optional<QString>& previous, const QString& shownName) {
-    SaveBatch transaction(DM->baseDb());
-    if (transaction.failed()) {
-        DM->WriteLog(QStringLiteral("投标文件导入失败：") + transaction.error());
+    FileChanges& changes = staged.changes();
+    // The window reloads the document right after: a failure is undone before it returns.
+    auto undo = qScopeGuard([&changes] { changes.abandon(); });
+    if (!changes.begin()) {
+        DM->WriteLog(QStringLiteral("投标文件导入失败：") + changes.error());
         return false;
     }
-    // A failed statement is logged with its text; leaving here rolls back what ran before it.
+    // A failed statement or step is logged; leaving here undoes what ran before it.
     if (!recordRows(project, shownName))
         return false;
-    FileSwap swap(project, previous);
-    bool applied = false;
+    const QString previousFile = previous ? BidFiles::resolveInBidFolder(project, *previous) : QString();
+    const QString target = targetPath(project);
     try {
-        applied = swap.apply(staged.path());
+        if (previousMakesWay(previousFile, target) && !changes.setAside(previousFile))
+            return false;
     } catch (const DataReadError& e) {
         DM->WriteLog(e.message());
-    }
-    if (!applied) {
-        DM->WriteLog(QStringLiteral("无法将“") + staged.path() + QStringLiteral("”放到“") +
-                     targetPath(project) + QStringLiteral("”"));
         return false;
     }
-    if (!transaction.commit()) {
-        DM->WriteLog(QStringLiteral("投标文件导入失败：") + transaction.error());
+    // A file else standing at the fixed name is replaced, a folder is not.
+    if (!changes.makeFolders(BidFiles::folderPath(project)) ||
+        (!QFileInfo(target).isDir() && !changes.setAside(target)) || !changes.place(staged.path(), target)) {
+        DM->WriteLog(changes.error());
         return false;
     }
-    swap.keep();
+    if (!changes.commit()) {
+        DM->WriteLog(QStringLiteral("投标文件导入失败：") + changes.error());
+        return false;
+    }
+    undo.dismiss();
     return true;
 }
 

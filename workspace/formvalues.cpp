@@ -4,10 +4,10 @@
 #include "adapters/texttrim.h"
 #include "platform/dialogs.h"
 #include "store/datamodule.h"
+#include "store/transaction.h"
 #include "workspace/categorymatch.h"
 #include "workspace/componentlookup.h"
 #include "workspace/fieldtext.h"
-#include "workspace/savebatch.h"
 #include "workspace/templateforms.h"
 
 #include <QLineEdit>
@@ -106,8 +106,8 @@ bool SaveKBYLB(QWidget* owner) {
     const QString failure = QStringLiteral("开标一览表保存失败：");
     // The read, every update and the commit are one save: when one fails, nothing is stored and the
     // caller is told. A failed read would otherwise pass for a project without rows.
-    SaveBatch batch(DM->baseDb());
-    if (batch.failed()) {
+    Transaction batch(DM->baseDb());
+    if (!batch.begin()) {
         DM->WriteLog(failure + batch.error());
         return false;
     }
@@ -148,8 +148,8 @@ bool SavePrjSourceInfo(QWidget* owner) {
     const QString failure = QStringLiteral("项目基本信息保存失败：");
     // All or nothing: a failed step (the delete, a read, an insert, the commit) leaves the project's
     // earlier rows in place.
-    SaveBatch batch(DM->baseDb());
-    if (batch.failed()) {
+    Transaction batch(DM->baseDb());
+    if (!batch.begin()) {
         DM->WriteLog(failure + batch.error());
         return false;
     }

@@ -4,6 +4,7 @@
 #include "store/frmaddprj.h"
 #include "store/frmprjinfo.h"
 #include "tests/support/adapters/messagetexts.h"
+#include "tests/support/adapters/unwritable.h"
 #include "tests/support/adapters/whenshown.h"
 #include "tests/support/platform/tenderpackage.h"
 #include "tests/support/platform/testmain.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void deleteAsksAndRemovesRowsAndFolder();
     void deleteRefusesOpenProject();
     void failedDeleteKeepsEverything();
+    void newProjectTakesOverNothingOfAnOldOne_data();
+    void newProjectTakesOverNothingOfAnOldOne();
     void newProjectThroughNewProjectWindow();
     void cancelledNewProjectKeepsListOpen();
     void failedNewProjectKeepsOpenProject();
@@ -350,6 +353,50 @@ void TestFrmPrjInfo::failedDeleteKeepsEverything() {
     QVERIFY(QFileInfo::exists(fx.file(QStringLiteral("Project/坏表/TBFile/File/投标文件_标准.pdf"))));
     QVERIFY(fx.todaysLog().contains(QStringLiteral("delete from tScoringReview")));
     QCOMPARE(shownNames(w), QStringList{QStringLiteral("坏表")});
+}
+
+// A delete that cannot remove a file of the bid folder either fails with the project whole or leaves
+// nothing behind, and a folder whose rows are gone is no part of the next project of that name.
+void TestFrmPrjInfo::newProjectTakesOverNothingOfAnOldOne_data() {
+    QTest::addColumn<bool>("rows");
+    QTest::newRow("deleted with a file that cannot be removed") << true;
+    QTest::newRow("folder without rows") << false;
+}
+
+void TestFrmPrjInfo::newProjectTakesOverNothingOfAnOldOne() {
+    QFETCH(bool, rows);
+    ProgramFixture fx;
+    QTemporaryDir dir;
+    const QString package = dir.filePath(QStringLiteral("示例.tFile"));
+    const TenderPackage p = TenderPackage::sample();
+    p.write(package);
+    const QString old = QStringLiteral("Project/") + p.prjName + QStringLiteral("/TBFile/File/旧附件.pdf");
+    fx.writeFile(old, "the old project's");
+    if (rows)
+        addProject(fx, p.prjName);
+    TfrmPrjInfo w;
+    w.show();
+    if (rows) {
+        Unwritable stuck(fx.file(old));
+        scriptedDialogs().setNextAnswer(MsgResult::Ok);
+        click(w.btnDel);
+        if (scriptedDialogs().texts().last() == QStringLiteral("项目删除失败")) {
+            QCOMPARE(tableRows(fx, p.prjName), 7);
+            QVERIFY(QFileInfo::exists(fx.file(old)));
+            return;
+        }
+        QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("项目删除成功"));
+    }
+    scriptedDialogs().clear();
+    whenShown<TfrmAddPrj>([&](TfrmAddPrj* add) {
+        scriptedDialogs().setNextFileName(package);
+        click(add->btn3);
+        click(add->btn1);
+    });
+    click(w.btnAdd);
+    QCOMPARE(sCurPrjName, p.prjName);
+    QVERIFY(!QFileInfo::exists(fx.file(old)));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/") + p.prjName + QStringLiteral("/TBFile"))));
 }
 
 void TestFrmPrjInfo::newProjectThroughNewProjectWindow() {

@@ -293,8 +293,8 @@ void TestInitTBBase::failureKeepsFolderThatExistedBefore() {
              QStringList{QStringLiteral("TBFile/File/保留.pdf")});
 }
 
-// A creation killed while unpacking leaves a half-written tender without rows; the next creation
-// under that name does not take it over. The bid side of the folder is not the creation's to clear.
+// A folder that no row names (a half-written tender, files a bidder left) is none of the new
+// project's: the creation under that name takes over nothing of it.
 void TestInitTBBase::creationStartsFromEmptyTenderFolder() {
     ProgramFixture fx;
     QTemporaryDir dir;
@@ -311,7 +311,7 @@ void TestInitTBBase::creationStartsFromEmptyTenderFolder() {
         expected.append(QStringLiteral("File/") + d.fileName);
     expected.sort();
     QCOMPARE(filesBelow(fx.file(QStringLiteral("Project/新项目/ZBFile"))), expected);
-    QVERIFY(QFileInfo::exists(fx.file(QStringLiteral("Project/新项目/TBFile/File/自己的.pdf"))));
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("Project/新项目/TBFile"))));
 }
 
 void TestInitTBBase::readsGbkNamedPackage() {

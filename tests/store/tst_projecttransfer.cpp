@@ -810,9 +810,11 @@ void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
     // The rows are written once the folder is put together: then it is made unchangeable.
     std::unique_ptr<Unwritable> stuck;
     StatementSeam::setHook([&](std::string_view) {
-        for (const QFileInfo& folder : QDir(fx.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            if (!stuck && QFileInfo::exists(folder.filePath() + QStringLiteral("/~新项目")))
-                stuck = std::make_unique<Unwritable>(folder.filePath() + QStringLiteral("/~新项目"));
+        const QDir projects(fx.file(QStringLiteral("Project")));
+        for (const QFileInfo& folder :
+             projects.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!stuck && QFileInfo::exists(folder.filePath() + QStringLiteral("/new-project")))
+                stuck = std::make_unique<Unwritable>(folder.filePath() + QStringLiteral("/new-project"));
         return false;
     });
     const QStringList shown = importThroughList(file, nullptr, MsgResult::Yes);
@@ -821,6 +823,8 @@ void TestProjectTransfer::folderThatCannotBePutInPlaceUndoesImport() {
     if (!stuck->made())
         QSKIP("cannot make a folder that this user cannot change");
     stuck.reset();
+    // The staged folder could not go with the undo: its hidden journal stays for the next start.
+    Leftovers::removeAll();
 
     QCOMPARE(shown.last(), QStringLiteral("导入文件失败"));
     const StoreSnapshot projectsAfter = StoreSnapshot::take(fx.file(QStringLiteral("Project")));

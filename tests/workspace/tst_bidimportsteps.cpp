@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,7 +20,6 @@ namespace {
 const QString kProject = QStringLiteral("演示'项目");
 const QString kOther = QStringLiteral("其他项目");
 const QString kBidFolder = QStringLiteral("Project/演示'项目/TBFile/File/");
-const QString kStaged = QStringLiteral("Project/演示'项目/导入中的投标文件.pdf");
 const QString kStoredDocument = QStringLiteral("Project\\演示'项目\\TBFile\\File\\投标文件_标准.pdf");
 
 void addFileRow(const QString& project, int side, int type, const QString& name, const QString& stored) {
@@ -63,23 +63,23 @@ private Q_SLOTS:
         QCOMPARE(BidImport::importedDocument(kProject), std::optional<QString>(QString()));
     }
 
-    // The staged file lies beside TBFile, never in the bid folder; a leftover of an import that
-    // ended hard is cleared, and the file is gone once the import ends.
-    void stagedDocumentLivesBesideTheBidFolderOnlyWhileTheImportRuns() {
+    // The staged file lies in a hidden journal of the projects folder, never in a project's folder
+    // (the bid folder is packed as a whole); it and its journal are gone once the import ends.
+    void stagedDocumentLivesInAJournalOnlyWhileTheImportRuns() {
         ProgramFixture fx;
-        fx.writeFile(kStaged, "leftover");
         {
             const BidImport::StagedDocument staged(kProject);
-            QCOMPARE(QDir::cleanPath(staged.path()), QDir::cleanPath(fx.file(kStaged)));
-            QVERIFY(QDir(fx.file(kBidFolder)).exists());
+            const QString journal = QFileInfo(staged.path()).absolutePath();
+            QCOMPARE(QFileInfo(journal).absolutePath(), QDir::cleanPath(fx.file("Project")));
+            QVERIFY(QFileInfo(journal).fileName().startsWith(QStringLiteral(".velmorant-journal-")));
             QVERIFY(!QFile::exists(staged.path()));
             fx.writeFile("outside.pdf", "new document");
             QVERIFY(staged.copyFrom(fx.file("outside.pdf")));
             QCOMPARE(readTestFile(staged.path()), QByteArray("new document"));
             QVERIFY(!staged.copyFrom(fx.file("missing.pdf")));
         }
-        QVERIFY(!QFile::exists(fx.file(kStaged)));
-        QCOMPARE(QDir(fx.file(kBidFolder)).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(fx.file("Project")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // What the previous row names makes way only when it is a file of the bid folder other than the

@@ -5,7 +5,15 @@
 #include "tests/support/store/statementfailer.h"
 #include "tests/support/store/storesnapshot.h"
 
+#include "adapters/filesteps.h"
+#include "store/datamodule.h"
+#include "store/leftovers.h"
+#include "store/statementseam.h"
+
 #include <QDir>
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,4 +98,84 @@ int refuseEachStatement(const RefusableOperation& operation) {
         }
     }
     return unfailed.statements;
+}
+
+namespace {
+
+enum ChildEnd { Killed = 0, RanThrough = 3, Failed = 4 };
+
+// Runs the operation in a child that ends at its k-th step; what the child ended with.
+int runChild(const RefusableOperation& operation, OperationRun& run, int k) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int steps = 0;
+        const auto step = [&steps, k] {
+            if (++steps == k)
+                ::_exit(Killed);
+        };
+        StatementSeam::setHook([step](std::string_view) {
+            step();
+            return false;
+        });
+        FileStepSeam::setHook([step](const char*, const QString&) {
+            step();
+            return false;
+        });
+        bool succeeded = false;
+        try {
+            succeeded = operation.run(run);
+        } catch (...) {
+        }
+        ::_exit(succeeded ? RanThrough : Failed);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+int killAtEachStep(const RefusableOperation& operation) {
+    const Outcome unfailed = runOnce(operation, 0);
+    if (!unfailed.succeeded) {
+        QTest::qFail("the operation fails without a kill", __FILE__, __LINE__);
+        return -1;
+    }
+    for (int k = 1;; ++k) {
+        ProgramFixture program;
+        QTemporaryDir outside;
+        OperationRun run{program, outside.path()};
+        operation.prepare(run);
+        const State before = stateOf(run);
+        scriptedDialogs().clear();
+        const int end = runChild(operation, run, k);
+        // The next start on the same folder: a new data module, then its clean-up.
+        delete DM;
+        DM = new TDM;
+        Leftovers::removeAll();
+        // A rollback journal left by the kill has been played back by the new connections when the
+        // database was written; one that SQLite never armed (its header still zero) stays, harmless.
+        const State after{StoreSnapshot::take(program.path(), {QStringLiteral("Log"),
+                                                               QStringLiteral("DB/SSTBBase.db-journal"),
+                                                               QStringLiteral("DB/SSTBPack.db-journal")}),
+                          StoreSnapshot::take(run.outside, {})};
+        if (end != Killed && end != RanThrough) {
+            QTest::qFail(qPrintable(QStringLiteral("the child of step %1 ended with %2").arg(k).arg(end)),
+                         __FILE__, __LINE__);
+            return -1;
+        }
+        if (!(after == before) && !(after == unfailed.after)) {
+            const QString text =
+                QStringLiteral("killed at step %1: rows or files neither as before nor as "
+                               "after the unfailed run.\nAgainst before:\n%2\nAgainst after:\n%3")
+                    .arg(k)
+                    .arg(State::difference(before, after), State::difference(unfailed.after, after));
+            QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+            return -1;
+        }
+        if (end == RanThrough)
+            return k - 1;
+    }
 }

@@ -29,3 +29,11 @@ struct RefusableOperation {
 // one that reported success, as after the unfailed run. Returns the number of statements; on a
 // mismatch it fails the running test (then returns -1).
 int refuseEachStatement(const RefusableOperation& operation);
+
+// Runs the operation once to learn its outcome, then again for each k, each time on a fresh program
+// folder in a child process that ends abruptly (_exit) at its k-th step: a statement of the data
+// module or a file step (filesteps.h), until a child runs through. After each, the next start's
+// clean-up (Leftovers::removeAll on a new data module) runs on that folder, and every row and file
+// must equal the state before the operation or after the unfailed run. Returns the number of steps;
+// on a mismatch it fails the running test (then returns -1).
+int killAtEachStep(const RefusableOperation& operation);
