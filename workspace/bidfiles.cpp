@@ -1,6 +1,7 @@
 #include "workspace/bidfiles.h"
 
 #include "adapters/programfolder.h"
+#include "adapters/programparts.h"
 #include "store/projectname.h"
 
 #include <QDir>
@@ -45,6 +46,9 @@ NameProblem checkAttachmentName(const QString& name) {
         return NameProblem::ForbiddenCharacter;
     if (QFile::encodeName(name).size() > kLongestFileName)
         return NameProblem::TooLong;
+    // Such a file would be taken for the program's own part and never reach the bid.
+    if (isProgramPart(name))
+        return NameProblem::ProgramPart;
     return NameProblem::None;
 }
 

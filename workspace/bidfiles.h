@@ -20,7 +20,7 @@ bool isBareName(const QString& name);
 
 // What keeps a name typed for an attachment from naming a file of the bid folder. A name of blanks
 // alone (spaces, full-width spaces, tabs) counts as empty.
-enum class NameProblem { None, Empty, ForbiddenCharacter, NotAFileName, TooLong };
+enum class NameProblem { None, Empty, ForbiddenCharacter, NotAFileName, TooLong, ProgramPart };
 NameProblem checkAttachmentName(const QString& name);
 
 // The full path a stored path stands for, or an empty text when it would lead outside the program

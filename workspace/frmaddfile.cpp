@@ -42,6 +42,8 @@ QString nameRefusal(BidFiles::NameProblem problem) {
         return QStringLiteral("文件名不能包含路径，请重新输入");
     case BidFiles::NameProblem::TooLong:
         return QStringLiteral("文件名过长，请重新输入文件名");
+    case BidFiles::NameProblem::ProgramPart:
+        return QStringLiteral("文件名不能以“.velmorant-”开头，请重新输入文件名");
     case BidFiles::NameProblem::None:
         break;
     }

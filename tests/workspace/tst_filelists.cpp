@@ -275,6 +275,9 @@ private Q_SLOTS:
         QTest::newRow("too long") << "src.pdf" << QString(QString(86, QChar(0x6587)) + ".pdf")
                                   << "文件名过长，请重新输入文件名"
                                   << "";
+        QTest::newRow("name of the program's own parts")
+            << "src.pdf" << QStringLiteral(".velmorant-Ab12Cd.part")
+            << QStringLiteral("文件名不能以“.velmorant-”开头，请重新输入文件名") << "";
         QTest::newRow("name of the bid document") << "src.pdf"
                                                   << "投标文件_标准.pdf"
                                                   << "文件名已存在，请重新输入"
