@@ -177,14 +177,21 @@ void FileChanges::abandon() {
 }
 
 void FileChanges::undo() {
-    m_transaction.rollback();
-    if (m_journal.folder().isEmpty())
-        return;
-    // A journal that cannot be undone stays, locked until this run ends, for the next recovery.
-    if (!m_journal.undo() || !m_journal.append({Record::Undone, {}, {}, 0})) {
-        DM->WriteLog(QStringLiteral("无法恢复“") + m_journal.folder() + QStringLiteral("”"));
+    if (m_journal.folder().isEmpty()) {
+        m_transaction.rollback();
         return;
     }
+    // The steps are undone while the write lock is still held, so that no other copy commits in
+    // between. One that cannot be undone keeps its journal, let go before the lock: the next
+    // ticketed transaction of any copy then recovers it before it commits, rather than pass its
+    // ticket while it is held.
+    if (!m_journal.undo() || !m_journal.append({Record::Undone, {}, {}, 0})) {
+        DM->WriteLog(QStringLiteral("无法恢复“") + m_journal.folder() + QStringLiteral("”"));
+        m_journal.release();
+        m_transaction.rollback();
+        return;
+    }
+    m_transaction.rollback();
     if (!m_journal.remove())
         DM->WriteLog(QStringLiteral("无法删除“") + m_journal.folder() + QStringLiteral("”"));
 }

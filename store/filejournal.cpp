@@ -58,8 +58,13 @@ QString unfield(const QByteArray& text) {
 } // namespace
 
 FileJournal::~FileJournal() {
+    release();
+}
+
+void FileJournal::release() {
     if (m_lock >= 0)
         ::close(m_lock);
+    m_lock = -1;
 }
 
 bool FileJournal::create(const QString& projects) {

@@ -42,6 +42,8 @@ public:
     [[nodiscard]] bool undo() const;
     // Removes the folder with all it holds; false (with what is left) when it cannot.
     [[nodiscard]] bool remove();
+    // Lets go of the lock, leaving the folder to the next recovery.
+    void release();
 
     // The journal folders below projects, live or not.
     static QStringList foldersIn(const QString& projects);
