@@ -6,14 +6,16 @@
 #include "store/projectimport.h"
 #include "store/stagingdatabase.h"
 #include "tests/support/everystatement.h"
+#include "tests/support/processend.h"
 #include "tests/support/programfixture.h"
 #include "tests/support/tenderpackage.h"
 #include "tests/support/testmain.h"
 
 #include <QTemporaryDir>
 
-// Every operation of the store that writes, failed at each of its statements in turn: it either says
-// so and changes nothing, or succeeds as if nothing had failed.
+// Every operation of the store that writes, failed at each of its steps (statements and file steps) in
+// turn: it either says so and changes nothing, or succeeds as if nothing had failed. And the process
+// ended at each step in turn: the next start finds the projects as before the operation or as after it.
 
 namespace {
 
@@ -153,19 +155,26 @@ private Q_SLOTS:
         scriptedDialogs().clear();
         scriptedDialogs().nestedLoop = true;
     }
-    void eachStatementRefusedInTurn_data() {
+    void eachStepRefusedInTurn_data() { operations(); }
+    void eachStepRefusedInTurn() {
+        QFETCH(int, row);
+        const int steps = refuseEachStatement(rows()[row].operation);
+        QVERIFY(steps > 0);
+        qInfo("%s: %d steps", rows()[row].name, steps);
+    }
+    void processEndedAtEachStep_data() { operations(); }
+    void processEndedAtEachStep() {
+        QFETCH(int, row);
+        QVERIFY(endProcessAtEachStep(rows()[row].operation) > 0);
+    }
+
+private:
+    static void operations() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < rows().size(); ++i)
             QTest::newRow(rows()[i].name) << i;
     }
-    void eachStatementRefusedInTurn() {
-        QFETCH(int, row);
-        const int statements = refuseEachStatement(rows()[row].operation);
-        QVERIFY(statements > 0);
-        qInfo("%s: %d statements", rows()[row].name, statements);
-    }
 
-private:
     QTemporaryDir m_dir;
 };
 

@@ -1,7 +1,7 @@
 #include "tests/support/everystatement.h"
 
 #include "tests/support/programfixture.h"
-#include "tests/support/statementfailer.h"
+#include "tests/support/stepfailer.h"
 #include "tests/support/storesnapshot.h"
 #include "tests/support/testmain.h"
 
@@ -14,8 +14,10 @@ struct State {
     StoreSnapshot outside;
     bool operator==(const State& o) const { return program == o.program && outside == o.outside; }
     static QString difference(const State& a, const State& b) {
-        return StoreSnapshot::difference(a.program, b.program) + QLatin1Char('\n') +
-               StoreSnapshot::difference(a.outside, b.outside);
+        // The first lines of each tell; every failed step of the operation is listed.
+        constexpr int kLines = 30;
+        return StoreSnapshot::difference(a.program, b.program, kLines) + QLatin1Char('\n') +
+               StoreSnapshot::difference(a.outside, b.outside, kLines);
     }
 };
 
@@ -25,9 +27,8 @@ State stateOf(const OperationRun& run) {
 
 struct Outcome {
     bool succeeded = false;
-    int statements = 0;
     bool refused = false;
-    QStringList texts;
+    QList<OperationStep> steps;
     State before;
     State after;
 };
@@ -41,15 +42,14 @@ Outcome runOnce(const RefusableOperation& operation, int refused) {
     outcome.before = stateOf(run);
     scriptedDialogs().clear();
     {
-        StatementFailer failer(refused);
+        StepFailer failer(refused);
         try {
             outcome.succeeded = operation.run(run);
         } catch (const std::exception&) {
             outcome.succeeded = false; // what a window's handler shows as the failure
         }
-        outcome.statements = failer.count();
-        outcome.refused = failer.refused();
-        outcome.texts = failer.statements();
+        outcome.refused = failer.reached();
+        outcome.steps = failer.steps();
     }
     outcome.after = stateOf(run);
     return outcome;
@@ -60,34 +60,41 @@ Outcome runOnce(const RefusableOperation& operation, int refused) {
 int refuseEachStatement(const RefusableOperation& operation) {
     const Outcome unfailed = runOnce(operation, 0);
     if (!unfailed.succeeded) {
-        QTest::qFail("the operation fails without a refused statement", __FILE__, __LINE__);
+        QTest::qFail("the operation fails without a refused step", __FILE__, __LINE__);
         return -1;
     }
-    for (int k = 1; k <= unfailed.statements; ++k) {
+    const qsizetype steps = unfailed.steps.size();
+    QStringList faults;
+    for (int k = 1; k <= steps; ++k) {
         const Outcome outcome = runOnce(operation, k);
-        const QString statement = k <= outcome.texts.size() ? outcome.texts[k - 1] : QString();
-        if (!outcome.refused) {
-            const QString text = QStringLiteral("statement %1 of %2 never came (%3 this time)")
+        if (!outcome.refused || !outcome.steps[k - 1].sameAs(unfailed.steps[k - 1])) {
+            const QString text = QStringLiteral("step %1 of %2 (%3) never came (%4 steps this time)")
                                      .arg(k)
-                                     .arg(unfailed.statements)
-                                     .arg(outcome.statements);
+                                     .arg(steps)
+                                     .arg(unfailed.steps[k - 1].describe())
+                                     .arg(outcome.steps.size());
             QTest::qFail(qPrintable(text), __FILE__, __LINE__);
             return -1;
         }
         const State& expected = outcome.succeeded ? unfailed.after : outcome.before;
-        if (!(outcome.after == expected)) {
-            const QString text =
-                QStringLiteral("statement %1 of %2 refused (%3): the operation reported %4 but left "
-                               "rows or files not as %5:\n%6")
-                    .arg(k)
-                    .arg(unfailed.statements)
-                    .arg(statement, outcome.succeeded ? QStringLiteral("success") : QStringLiteral("failure"),
-                         outcome.succeeded ? QStringLiteral("after the unfailed run")
-                                           : QStringLiteral("before"),
-                         State::difference(expected, outcome.after));
-            QTest::qFail(qPrintable(text), __FILE__, __LINE__);
-            return -1;
-        }
+        if (!(outcome.after == expected))
+            faults.append(QStringLiteral("step %1 of %2 refused (%3): the operation reported %4 but left "
+                                         "rows or files not as %5:\n%6")
+                              .arg(k)
+                              .arg(steps)
+                              .arg(outcome.steps[k - 1].describe(),
+                                   outcome.succeeded ? QStringLiteral("success") : QStringLiteral("failure"),
+                                   outcome.succeeded ? QStringLiteral("after the unfailed run")
+                                                     : QStringLiteral("before"),
+                                   State::difference(expected, outcome.after)));
     }
-    return unfailed.statements;
+    if (!faults.isEmpty()) {
+        const QString text = QStringLiteral("%1 of %2 steps refused in turn leave rows or files astray:\n%3")
+                                 .arg(faults.size())
+                                 .arg(steps)
+                                 .arg(faults.join(QLatin1Char('\n')));
+        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+        return -1;
+    }
+    return static_cast<int>(steps);
 }

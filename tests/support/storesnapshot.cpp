@@ -136,7 +136,29 @@ StoreSnapshot StoreSnapshot::take(const QString& folder, const QStringList& skip
     return snapshot;
 }
 
-QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapshot& after) {
+StoreSnapshot StoreSnapshot::only(const QStringList& paths) const {
+    StoreSnapshot part;
+    for (auto e = m_entries.begin(); e != m_entries.end(); ++e)
+        for (const QString& path : paths)
+            if (e.key() == path || e.key().startsWith(path + QLatin1Char('/')) ||
+                e.key().startsWith(path + QLatin1Char('#')))
+                part.m_entries.insert(e.key(), e.value());
+    return part;
+}
+
+QStringList StoreSnapshot::files() const {
+    QStringList files;
+    for (auto e = m_entries.begin(); e != m_entries.end(); ++e) {
+        const qsizetype hash = e.key().lastIndexOf(QLatin1Char('#'));
+        const bool table =
+            hash > 0 && m_entries.value(e.key().left(hash)) == QStringList{QStringLiteral("database")};
+        if (!table && e.value() != QStringList{QStringLiteral("folder")})
+            files.append(e.key());
+    }
+    return files;
+}
+
+QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapshot& after, int maxLines) {
     QStringList lines;
     QStringList keys = before.m_entries.keys() + after.m_entries.keys();
     keys.removeDuplicates();
@@ -157,6 +179,11 @@ QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapsh
                 if (!a.contains(row))
                     lines.append(QStringLiteral("  + ") + row);
         }
+    }
+    if (maxLines >= 0 && lines.size() > maxLines) {
+        const qsizetype more = lines.size() - maxLines;
+        lines.resize(maxLines);
+        lines.append(QStringLiteral("... and %1 lines more").arg(more));
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -16,8 +16,15 @@ public:
     bool operator==(const StoreSnapshot& other) const { return m_entries == other.m_entries; }
     bool operator!=(const StoreSnapshot& other) const { return !(*this == other); }
 
+    // The entries at these relative paths and below them.
+    StoreSnapshot only(const QStringList& paths) const;
+    // The relative paths of the files (databases and zip archives included), not of folders or tables.
+    QStringList files() const;
+    bool holds(const QString& relative) const { return m_entries.contains(relative); }
+
     // What differs between two snapshots, a line per entry (for a failure message); empty when equal.
-    static QString difference(const StoreSnapshot& before, const StoreSnapshot& after);
+    // Past maxLines (when not negative) the rest is counted, not shown.
+    static QString difference(const StoreSnapshot& before, const StoreSnapshot& after, int maxLines = -1);
 
 private:
     QMap<QString, QStringList> m_entries; // relative path (a table as "file#table") -> content lines

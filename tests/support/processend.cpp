@@ -1,0 +1,256 @@
+#include "tests/support/processend.h"
+
+#include "adapters/programfolder.h"
+#include "store/datamodule.h"
+#include "tests/support/dbrows.h"
+#include "tests/support/programfixture.h"
+#include "tests/support/startupcleanup.h"
+#include "tests/support/stepfailer.h"
+#include "tests/support/storesnapshot.h"
+#include "tests/support/testmain.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A child that neither ends nor reaches its step in this time hangs (a box no answer was queued for).
+constexpr int kChildLimitMs = 10 * 60 * 1000;
+// How a child that did not end at its step tells why.
+constexpr int kReturned = 2;
+constexpr int kThrew = 3;
+// Lines of a difference shown for each ended step.
+constexpr int kLines = 12;
+
+// What a bidder finds: the rows of both databases, the files of the project folder, and the rows
+// that name a missing file.
+struct Found {
+    StoreSnapshot kept;
+    QStringList missing;
+};
+
+QStringList rowsNamingMissingFiles(const QString& program) {
+    QStringList rows;
+    for (const QString& db : {QStringLiteral("SSTBBase.db"), QStringLiteral("SSTBPack.db")}) {
+        const QString file = program + QStringLiteral("/DB/") + db;
+        for (const QStringList& row :
+             dbRows(file, QStringLiteral("select PrjName,FileName,FilePath from tFile where FilePath<>''"))) {
+            const QString full = ProgramFolder::storedFile(row[2]);
+            if (full.isEmpty() || !QFileInfo(full).isFile())
+                rows.append(db + QStringLiteral(" tFile ") + row[0] + QLatin1Char(' ') + row[1] +
+                            QStringLiteral(" -> ") + row[2]);
+        }
+    }
+    return rows;
+}
+
+Found found(const ProgramFixture& program) {
+    return {StoreSnapshot::take(program.path())
+                .only({QStringLiteral("DB/SSTBBase.db"), QStringLiteral("DB/SSTBPack.db"),
+                       QStringLiteral("Project")}),
+            rowsNamingMissingFiles(program.path())};
+}
+
+// Writes the whole message to the pipe (the child's last words).
+void tell(int fd, const QByteArray& message) {
+    for (qsizetype done = 0; done < message.size();) {
+        const ssize_t n = ::write(fd, message.constData() + done, static_cast<size_t>(message.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+// In the child: the data module as at a start, then the operation, ended just before step k. Only
+// the operation runs here: no test macro, no destructor, no exit handler of the parent.
+[[noreturn]] void runChild(const RefusableOperation& operation, OperationRun& run, int k, int fd) {
+    DM = new TDM;
+    StepFailer failer(k, [fd](const OperationStep& step) {
+        tell(fd, (step.kind + QLatin1Char('\n') + step.text).toUtf8());
+        ::_exit(0);
+    });
+    int code = kReturned;
+    try {
+        operation.run(run);
+    } catch (...) {
+        code = kThrew;
+    }
+    tell(fd, QByteArray::number(failer.count()));
+    ::_exit(code);
+}
+
+// How the child ended: at its step (that step), or a text that says what went wrong instead.
+struct ChildEnd {
+    OperationStep step;
+    QString problem;
+};
+
+ChildEnd endInChild(const RefusableOperation& operation, OperationRun& run, int k) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {{}, QStringLiteral("no pipe")};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {{}, QStringLiteral("no child process")};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        runChild(operation, run, k, fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray words;
+    bool hung = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, kChildLimitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            hung = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        words.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (hung)
+        return {{}, QStringLiteral("the child hung (a box without a queued answer?)")};
+    if (!WIFEXITED(status))
+        return {{}, QStringLiteral("the child died of signal %1").arg(WTERMSIG(status))};
+    const QString text = QString::fromUtf8(words);
+    if (WEXITSTATUS(status) == kReturned || WEXITSTATUS(status) == kThrew)
+        return {{},
+                QStringLiteral("the operation %1 after %2 steps, before this one")
+                    .arg(WEXITSTATUS(status) == kThrew ? QStringLiteral("threw") : QStringLiteral("returned"),
+                         text)};
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+    if (WEXITSTATUS(status) != 0 || newline < 0)
+        return {{}, QStringLiteral("the child ended with code %1").arg(WEXITSTATUS(status))};
+    return {{text.left(newline), text.mid(newline + 1)}, {}};
+}
+
+// Each difference shifted under its heading; its first lines tell.
+QString indented(const QString& text) {
+    return QStringLiteral("    ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\n    "));
+}
+
+struct Reference {
+    Found before;
+    Found after;
+    QList<OperationStep> steps;
+};
+
+// Ends the operation at step k in a child and judges what the next start finds; empty when sound.
+QString judgeEndAt(const RefusableOperation& operation, const Reference& reference, int k) {
+    ProgramFixture program;
+    QTemporaryDir outside;
+    OperationRun run{program, outside.path()};
+    operation.prepare(run);
+    const Found before = found(program);
+    delete DM;
+    DM = nullptr;
+    scriptedDialogs().clear();
+    const ChildEnd end = endInChild(operation, run, k);
+    const OperationStep& expected = reference.steps[k - 1];
+    const QString heading = QStringLiteral("step %1 of %2 (%3)")
+                                .arg(k)
+                                .arg(reference.steps.size())
+                                .arg(end.problem.isEmpty() ? end.step.describe() : expected.describe());
+    if (!end.problem.isEmpty())
+        return heading + QStringLiteral(": ") + end.problem;
+    if (!end.step.sameAs(expected))
+        return heading +
+               QStringLiteral(": another step came than in the unfailed run (%1)").arg(expected.describe());
+    if (!runStartupCleanup())
+        return heading + QStringLiteral(": the next start stops (a database does not open)");
+    const Found now = found(program);
+
+    QStringList faults;
+    for (const QString& row : now.missing)
+        if (!before.missing.contains(row) && !reference.after.missing.contains(row))
+            faults.append(QStringLiteral("  a row names a missing file: ") + row);
+    for (const QString& path : now.kept.files())
+        if (path.startsWith(QStringLiteral("Project/")) && !before.kept.holds(path) &&
+            !reference.after.kept.holds(path))
+            faults.append(QStringLiteral("  a stray file stands in the project folder: ") + path);
+    if (now.kept != before.kept && now.kept != reference.after.kept) {
+        faults.append(QStringLiteral("  rows and files are neither as before nor as after the unfailed run;"
+                                     " against before:"));
+        faults.append(indented(StoreSnapshot::difference(before.kept, now.kept, kLines)));
+        faults.append(QStringLiteral("  against after:"));
+        faults.append(indented(StoreSnapshot::difference(reference.after.kept, now.kept, kLines)));
+    }
+    return faults.isEmpty() ? QString() : heading + QLatin1Char('\n') + faults.join(QLatin1Char('\n'));
+}
+
+// The unfailed run, started as each child starts (the data module connected anew after prepare).
+bool unfailedRun(const RefusableOperation& operation, Reference& reference) {
+    ProgramFixture program;
+    QTemporaryDir outside;
+    OperationRun run{program, outside.path()};
+    operation.prepare(run);
+    reference.before = found(program);
+    delete DM;
+    DM = new TDM;
+    scriptedDialogs().clear();
+    bool succeeded = false;
+    {
+        StepFailer failer;
+        try {
+            succeeded = operation.run(run);
+        } catch (const std::exception&) {
+            succeeded = false;
+        }
+        reference.steps = failer.steps();
+    }
+    reference.after = found(program);
+    return succeeded;
+}
+
+} // namespace
+
+int endProcessAtEachStep(const RefusableOperation& operation) {
+    Reference reference;
+    if (!unfailedRun(operation, reference)) {
+        QTest::qFail("the operation fails without an ended step", __FILE__, __LINE__);
+        return -1;
+    }
+    QStringList faults;
+    for (int k = 1; k <= reference.steps.size(); ++k) {
+        const QString fault = judgeEndAt(operation, reference, k);
+        if (!fault.isEmpty())
+            faults.append(fault);
+    }
+    if (!faults.isEmpty()) {
+        const QString text = QStringLiteral("%1: %2 of %3 steps, the process ended just before each, leave "
+                                            "the next start other than before or after the operation:\n%4")
+                                 .arg(QString::fromUtf8(QTest::currentDataTag()))
+                                 .arg(faults.size())
+                                 .arg(reference.steps.size())
+                                 .arg(faults.join(QLatin1Char('\n')));
+        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+        return -1;
+    }
+    return static_cast<int>(reference.steps.size());
+}

@@ -1,0 +1,16 @@
+#include "tests/support/startupcleanup.h"
+
+#include "platform/application.h"
+#include "store/datamodule.h"
+#include "store/leftovers.h"
+
+bool runStartupCleanup() {
+    delete DM;
+    DM = nullptr;
+    Application::resetTerminateRequest();
+    DM = new TDM;
+    if (Application::terminateRequested())
+        return false;
+    Leftovers::removeAll();
+    return true;
+}
