@@ -1,5 +1,6 @@
 #include "store/datamodule.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -291,7 +292,7 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
         !ExcSQL(QStringLiteral("update staging.tFile set FileName=?,FilePath=? where FileType=?"),
                 {newName, newPath, FileKind::BidDocument}))
         return false;
-    if (!QFile::rename(oldFull, newFull)) {
+    if (!FileSteps::rename(oldFull, newFull)) {
         WriteLog(QStringLiteral("无法将“") + oldFull + QStringLiteral("”改名为“") + newFull +
                  QStringLiteral("”"));
         return false;
@@ -300,7 +301,7 @@ bool TDM::renameBidDocument(const QString& oldFull, const QString& newFull, cons
         transaction->commit();
     } catch (const SQLite::Exception&) {
         // The rows keep the old name: so does the file.
-        const bool movedBack = QFile::rename(newFull, oldFull);
+        const bool movedBack = FileSteps::rename(newFull, oldFull);
         WriteLog(QStringLiteral("commit"));
         if (!movedBack)
             WriteLog(QStringLiteral("无法将“") + newFull + QStringLiteral("”改回“") + oldFull +

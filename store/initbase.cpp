@@ -1,3 +1,4 @@
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "adapters/ziparchive.h"
 #include "store/datamodule.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <SQLiteCpp/Database.h>
+#include <tuple>
 
 namespace {
 
@@ -164,7 +166,7 @@ int TDM::InitTBBase(const QString& sPrjName, const QString& ZBFilePath, QString&
     const auto undo = [&] {
         DisConnectZBDB();
         if (!madeFolder.isEmpty())
-            QDir(madeFolder).removeRecursively();
+            std::ignore = FileSteps::removeTree(madeFolder); // a tender folder alone goes at the next start
     };
 
     try {

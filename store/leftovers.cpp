@@ -1,5 +1,6 @@
 #include "store/leftovers.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/projectdelete.h"
@@ -76,9 +77,7 @@ bool clearTenderFolder(const QString& project) {
         return false;
     if (named(*names, project))
         return true;
-    if (info.isSymLink() || !info.isDir())
-        return QFile::remove(folder);
-    return QDir(folder).removeRecursively();
+    return FileSteps::removeTree(folder);
 }
 
 } // namespace Leftovers

@@ -1,11 +1,13 @@
 #include "store/projectdelete.h"
 
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/dbtransaction.h"
 
 #include <QDir>
 #include <SQLiteCpp/Database.h>
+#include <tuple>
 
 QString projectFolder(const QString& sPrjName) {
     return ProgramFolder::file(QStringLiteral("Project\\") + sPrjName);
@@ -28,9 +30,8 @@ void removeProjectFolder(const QString& sPrjName) {
     if (sPrjName.isEmpty() || sPrjName.contains(QLatin1Char('/')) || sPrjName.contains(QLatin1Char('\\')) ||
         sPrjName == QStringLiteral(".") || sPrjName == QStringLiteral(".."))
         return;
-    QDir folder(projectFolder(sPrjName));
-    if (folder.exists())
-        folder.removeRecursively();
+    // The rows are gone already: a folder that stays is not reported.
+    std::ignore = FileSteps::removeTree(projectFolder(sPrjName));
 }
 
 int DeletePrj(const QString& sPrjName) {

@@ -1,6 +1,7 @@
 #include "store/projectimport.h"
 
 #include "adapters/filecopy.h"
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "adapters/ziparchive.h"
 #include "platform/dialogs.h"
@@ -82,7 +83,7 @@ bool copyMissingFiles(const QString& from, const QString& to) {
         const QString target = to + QLatin1Char('/') + root.relativeFilePath(file);
         if (QFileInfo::exists(target))
             continue;
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !copyFileReplacing(file, target))
+        if (!FileSteps::makePath(QFileInfo(target).absolutePath()) || !copyFileReplacing(file, target))
             return false;
     }
     return true;
@@ -97,11 +98,11 @@ public:
 
     bool apply() {
         if (QFileInfo::exists(m_target)) {
-            if (!QDir().rename(m_target, m_aside))
+            if (!FileSteps::rename(m_target, m_aside))
                 return false;
             m_movedAside = true;
         }
-        if (!QDir().rename(m_staged, m_target)) {
+        if (!FileSteps::rename(m_staged, m_target)) {
             undo();
             return false;
         }
@@ -110,9 +111,9 @@ public:
     }
 
     void undo() {
-        if (m_placed && QDir().rename(m_target, m_staged))
+        if (m_placed && FileSteps::rename(m_target, m_staged))
             m_placed = false;
-        if (m_movedAside && !m_placed && QDir().rename(m_aside, m_target))
+        if (m_movedAside && !m_placed && FileSteps::rename(m_aside, m_target))
             m_movedAside = false;
     }
 
@@ -134,9 +135,8 @@ struct ImportCleanup {
     QString folder;
     ~ImportCleanup() {
         DM->DisConnectExportDB();
-        QDir dir(folder);
-        if (dir.exists())
-            dir.removeRecursively();
+        // What stays goes at the next start (a folder named by a date and time).
+        std::ignore = FileSteps::removeTree(folder);
     }
 };
 
@@ -208,9 +208,9 @@ int ImportPrjData(const QString& sPrjName, const QString& bidFolder, const QStri
         const QString stagedBid = staged + QStringLiteral("/TBFile/File/");
         const QString stagedTender = staged + QStringLiteral("/ZBFile/File/");
         const bool targetInTheWay = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-        if (!QDir().mkpath(stagedBid) || !QDir().mkpath(stagedTender) ||
+        if (!FileSteps::makePath(stagedBid) || !FileSteps::makePath(stagedTender) ||
             (targetInTheWay && !QFileInfo(target).isDir()) ||
-            !QDir().mkpath(ProgramFolder::file(QStringLiteral("Project")))) {
+            !FileSteps::makePath(ProgramFolder::file(QStringLiteral("Project")))) {
             sMsg = kImportFailed;
             return -1;
         }
@@ -273,7 +273,7 @@ bool importProjectFile(QWidget* parent, const QString& fileName) {
     Leftovers::removeAll();
     const QString tmp = ProgramFolder::path() + QLatin1Char('/') +
                         importFolderName(QDateTime::currentDateTime()) + QLatin1Char('/');
-    QDir().mkpath(tmp);
+    std::ignore = FileSteps::makePath(tmp); // the unpack makes it when it is missing
     ImportCleanup cleanup{tmp};
 
     int unzipped = -1;

@@ -2,6 +2,7 @@
 
 #include "adapters/apperror.h"
 #include "adapters/filecopy.h"
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
@@ -68,7 +69,7 @@ QString refillStaging(const QString& project, const StagingContent& content) {
 
 bool copyStagingToProject(const QString& project) {
     const QString dataFolder = projectFolder(project) + QStringLiteral("/TBFile/Data");
-    return QDir().mkpath(dataFolder) &&
+    return FileSteps::makePath(dataFolder) &&
            copyFileReplacing(ProgramFolder::file(QStringLiteral("DB\\SSTBPack.db")),
                              dataFolder + QStringLiteral("/STZBPack.db"));
 }

@@ -1,6 +1,7 @@
 #include "workspace/bidattachments.h"
 
 #include "adapters/filecopy.h"
+#include "adapters/filesteps.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 namespace BidAttachments {
 
@@ -45,7 +47,7 @@ bool add(const QString& project, const QString& source, const QString& name, int
         return false;
     // The folders made for the file go again with it.
     const QStringList made = BidFiles::missingFolders(folder);
-    const bool stored = QDir().mkpath(folder) && copyFileReplacing(source, target);
+    const bool stored = FileSteps::makePath(folder) && copyFileReplacing(source, target);
     const bool listed =
         stored &&
         DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath,"
@@ -54,7 +56,7 @@ bool add(const QString& project, const QString& source, const QString& name, int
     if (listed)
         return true;
     if (stored)
-        QFile::remove(target);
+        std::ignore = FileSteps::removeFile(target); // the failure is what is reported
     for (const QString& dir : made)
         QDir().rmdir(dir);
     return false;
@@ -76,8 +78,8 @@ bool remove(const QString& project, const QString& name, const QString& storedPa
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
         try {
             if (!namedByARow(file)) {
-                QFile::remove(aside);
-                if (!QFile::rename(file, aside)) {
+                std::ignore = FileSteps::removeFile(aside); // the rename replaces what stays
+                if (!FileSteps::rename(file, aside)) {
                     DM->WriteLog(QStringLiteral("无法删除“") + file + QStringLiteral("”"));
                     return false;
                 }
@@ -90,13 +92,13 @@ bool remove(const QString& project, const QString& name, const QString& storedPa
     }
     if (!transaction.commit()) {
         DM->WriteLog(QStringLiteral("文件删除失败：") + transaction.error());
-        if (setAside && !QFile::rename(aside, file))
+        if (setAside && !FileSteps::rename(aside, file))
             DM->WriteLog(QStringLiteral("无法将“") + aside + QStringLiteral("”改回“") + file +
                          QStringLiteral("”"));
         return false;
     }
     if (setAside)
-        QFile::remove(aside);
+        std::ignore = FileSteps::removeFile(aside); // the delete is committed: the rows name it no more
     return true;
 }
 

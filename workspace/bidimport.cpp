@@ -1,6 +1,7 @@
 #include "workspace/bidimport.h"
 
 #include "adapters/filecopy.h"
+#include "adapters/filesteps.h"
 #include "store/datamodule.h"
 #include "store/datareaderror.h"
 #include "store/filekinds.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 namespace BidImport {
 
@@ -52,7 +54,7 @@ public:
           m_target(targetPath(project)) {}
     ~FileSwap() {
         if (m_kept)
-            QFile::remove(m_aside);
+            std::ignore = FileSteps::removeFile(m_aside); // kept: the rows name it no more
         else
             putBack();
     }
@@ -63,8 +65,8 @@ public:
     bool apply(const QString& staged) {
         if (!m_previous.isEmpty() && QFileInfo(m_previous).isFile() &&
             (sameFile(m_previous, m_target) || !BidAttachments::namedByARow(m_previous))) {
-            QFile::remove(m_aside);
-            if (!QFile::rename(m_previous, m_aside))
+            std::ignore = FileSteps::removeFile(m_aside); // the rename replaces what stays
+            if (!FileSteps::rename(m_previous, m_aside))
                 return false;
             m_setAside = true;
         }
@@ -76,8 +78,8 @@ public:
 private:
     void putBack() {
         if (m_placed)
-            QFile::remove(m_target);
-        if (m_setAside && !QFile::rename(m_aside, m_previous))
+            std::ignore = FileSteps::removeFile(m_target); // the rename back replaces it
+        if (m_setAside && !FileSteps::rename(m_aside, m_previous))
             DM->WriteLog(QStringLiteral("无法将“") + m_aside + QStringLiteral("”改回“") + m_previous +
                          QStringLiteral("”"));
     }
@@ -109,12 +111,13 @@ std::optional<QString> importedDocument(const QString& project) {
 StagedDocument::StagedDocument(const QString& project)
     : m_path(besideBidFolder(project, QStringLiteral("导入中的投标文件.pdf"))),
       m_madeFolders(BidFiles::missingFolders(BidFiles::folderPath(project))) {
-    QDir().mkpath(BidFiles::folderPath(project));
-    QFile::remove(m_path);
+    // A missing folder or a file in the way fails the copy into it.
+    std::ignore = FileSteps::makePath(BidFiles::folderPath(project));
+    std::ignore = FileSteps::removeFile(m_path);
 }
 
 StagedDocument::~StagedDocument() {
-    QFile::remove(m_path);
+    std::ignore = FileSteps::removeFile(m_path); // best effort: no row names it
     for (const QString& folder : m_madeFolders)
         QDir().rmdir(folder);
 }
