@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,10 @@ void tell(int fd, const QByteArray& message) {
 // In the child: the data module as at a start, then the operation, ended just before step k. Only
 // the operation runs here: no test macro, no destructor, no exit handler of the parent.
 [[noreturn]] void runChild(const RefusableOperation& operation, OperationRun& run, int k, int fd) {
+    // A child outlives no parent (one stopped by the watchdog), and its last words to a parent that
+    // is gone fail quietly.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::signal(SIGPIPE, SIG_IGN);
     DM = new TDM;
     StepFailer failer(k, [fd](const OperationStep& step) {
         tell(fd, (step.kind + QLatin1Char('\n') + step.text).toUtf8());
