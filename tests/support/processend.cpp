@@ -242,10 +242,19 @@ int endProcessAtEachStep(const RefusableOperation& operation) {
         return -1;
     }
     QStringList faults;
+    QString previous; // what the step before left, told once for a run of steps that leave the same
     for (int k = 1; k <= reference.steps.size(); ++k) {
         const QString fault = judgeEndAt(operation, reference, k);
-        if (!fault.isEmpty())
-            faults.append(fault);
+        if (fault.isEmpty()) {
+            previous.clear();
+            continue;
+        }
+        const qsizetype newline = fault.indexOf(QLatin1Char('\n'));
+        const QString what = newline < 0 ? QString() : fault.mid(newline);
+        faults.append(!what.isEmpty() && what == previous
+                          ? fault.left(newline) + QStringLiteral(": as the step before")
+                          : fault);
+        previous = what;
     }
     if (!faults.isEmpty()) {
         const QString text = QStringLiteral("%1: %2 of %3 steps, the process ended just before each, leave "

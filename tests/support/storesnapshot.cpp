@@ -163,7 +163,15 @@ QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapsh
     QStringList keys = before.m_entries.keys() + after.m_entries.keys();
     keys.removeDuplicates();
     keys.sort();
+    // A table of a database that came or went as a whole goes without saying.
+    const auto ofWholeDatabase = [&](const QString& key) {
+        const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+        const QString file = key.left(hash);
+        return hash > 0 && before.m_entries.contains(file) != after.m_entries.contains(file);
+    };
     for (const QString& key : keys) {
+        if (ofWholeDatabase(key))
+            continue;
         if (!after.m_entries.contains(key)) {
             lines.append(QStringLiteral("gone: ") + key);
         } else if (!before.m_entries.contains(key)) {
