@@ -131,7 +131,10 @@ const QList<Row>& rows() {
               QString msg;
               return exportProjectFile(QStringLiteral("乙项目"), run.outside + QStringLiteral("/乙.bxFile"),
                                        msg) == 0;
-          }}},
+          },
+          // Refilled before every package and every export; the rows there are those of the
+          // project either way.
+          {QStringLiteral("DB/SSTBPack.db"), QStringLiteral("Project/乙项目/TBFile/Data")}}},
         {"staging refill",
          {twoProjects,
           [](OperationRun&) {

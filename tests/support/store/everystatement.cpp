@@ -90,8 +90,13 @@ int refuseEachStatement(const RefusableOperation& operation) {
         // judged as it left the rows and files, journal folders aside, and as the next start finds
         // them, journal folders included.
         const State& expected = outcome.succeeded ? unfailed.after : outcome.before;
-        const bool asLeft = outcome.after.withoutJournals() == expected;
-        const bool atNextStart = outcome.nextStart == expected;
+        const auto settled = [&](const State& state) {
+            const QStringList held = state.program.asBeforeOrPartOfAfter(
+                outcome.before.program, unfailed.after.program, operation.refreshed);
+            return State{state.program.withPartsOf(expected.program, held), state.outside};
+        };
+        const bool asLeft = settled(outcome.after.withoutJournals()) == expected;
+        const bool atNextStart = settled(outcome.nextStart) == expected;
         if (!asLeft || !atNextStart)
             faults.append(QStringLiteral("step %1 of %2 refused (%3): the operation reported %4 but left "
                                          "rows or files not as %5 %6:\n%7")

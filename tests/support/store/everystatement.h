@@ -21,6 +21,12 @@ struct RefusableOperation {
     // shows) when it reported failure. Boxes it shows go through the scripted dialogs, cleared before
     // each run: queue the answers here.
     std::function<bool(OperationRun&)> run;
+    // What the operation refreshes before its own work, relative to the program folder (a file, a
+    // folder or a database): each such path is judged on its own and may hold what it held before or a
+    // part of what the unfailed run left there (entries missing, none that differs), whatever the
+    // operation reported. For inputs that every user refills before use, such as the staging database
+    // and the project's copy of it that the export writes before it zips.
+    QStringList refreshed = {};
 };
 
 // Runs the operation once to count its steps, the statements the data module runs for it and its file

@@ -30,9 +30,11 @@ constexpr int kThrew = 3;
 constexpr int kLines = 12;
 
 // What the next start finds: every row and file of the program folder, the files written outside
-// it, and the rows of either database that name a missing file. Left out: the day's log, and
-// SQLite's rollback journals: the new connections play back one that a kill left armed, and one that
-// SQLite never armed (its header still zero) stays, harmless.
+// it, and the rows of either database that name a missing file. Left out: the day's log; SQLite's
+// rollback journals (the new connections play back one that a kill left armed, and one that SQLite
+// never armed, its header still zero, stays, harmless); and the new-project window's preview folder
+// TempZBFile, outside every project, named by no row and never packed, which a preview killed
+// before its removal leaves as the window itself does when it closes without a name.
 struct Found {
     StoreSnapshot program;
     StoreSnapshot outside;
@@ -57,7 +59,7 @@ QStringList rowsNamingMissingFiles(const QString& program) {
 Found found(const OperationRun& run) {
     return {StoreSnapshot::take(run.program.path(),
                                 {QStringLiteral("Log"), QStringLiteral("DB/SSTBBase.db-journal"),
-                                 QStringLiteral("DB/SSTBPack.db-journal")}),
+                                 QStringLiteral("DB/SSTBPack.db-journal"), QStringLiteral("TempZBFile")}),
             StoreSnapshot::take(run.outside, {}), rowsNamingMissingFiles(run.program.path())};
 }
 
@@ -230,7 +232,11 @@ QString judgeEndAt(const RefusableOperation& operation, const Reference& referen
         if (path.startsWith(QStringLiteral("Project/")) && !before.program.holds(path) &&
             !reference.after.program.holds(path))
             faults.append(QStringLiteral("  a stray file stands in the project folder: ") + path);
-    if (now.program != before.program && now.program != reference.after.program) {
+    const StoreSnapshot& after = reference.after.program;
+    const QStringList held = now.program.asBeforeOrPartOfAfter(before.program, after, operation.refreshed);
+    const bool asBefore = now.program.withPartsOf(before.program, held) == before.program;
+    const bool asAfter = now.program.withPartsOf(after, held) == after;
+    if (!asBefore && !asAfter) {
         faults.append(QStringLiteral("  rows and files are neither as before nor as after the unfailed run;"
                                      " against before:"));
         faults.append(indented(StoreSnapshot::difference(before.program, now.program, kLines)));

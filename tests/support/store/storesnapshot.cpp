@@ -148,6 +148,43 @@ StoreSnapshot StoreSnapshot::take(const QString& folder, const QStringList& skip
     return snapshot;
 }
 
+namespace {
+
+bool isAt(const QString& key, const QString& path) {
+    return key == path || key.startsWith(path + QLatin1Char('/')) || key.startsWith(path + QLatin1Char('#'));
+}
+
+} // namespace
+
+StoreSnapshot StoreSnapshot::withPartsOf(const StoreSnapshot& other, const QStringList& paths) const {
+    const auto at = [&paths](const QString& key) {
+        for (const QString& path : paths)
+            if (isAt(key, path))
+                return true;
+        return false;
+    };
+    StoreSnapshot mixed = without(at);
+    for (auto e = other.m_entries.begin(); e != other.m_entries.end(); ++e)
+        if (at(e.key()))
+            mixed.m_entries.insert(e.key(), e.value());
+    return mixed;
+}
+
+QStringList StoreSnapshot::asBeforeOrPartOfAfter(const StoreSnapshot& before, const StoreSnapshot& after,
+                                                 const QStringList& paths) const {
+    QStringList held;
+    for (const QString& path : paths) {
+        const auto notAt = [&path](const QString& key) { return !isAt(key, path); };
+        const StoreSnapshot now = without(notAt);
+        bool partOfAfter = true;
+        for (auto e = now.m_entries.begin(); e != now.m_entries.end() && partOfAfter; ++e)
+            partOfAfter = after.m_entries.value(e.key()) == e.value() && after.m_entries.contains(e.key());
+        if (partOfAfter || now == before.without(notAt))
+            held.append(path);
+    }
+    return held;
+}
+
 StoreSnapshot StoreSnapshot::without(const std::function<bool(const QString&)>& leftOut) const {
     StoreSnapshot part;
     for (auto e = m_entries.begin(); e != m_entries.end(); ++e)

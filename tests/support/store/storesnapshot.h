@@ -23,6 +23,14 @@ public:
     // Every relative path (a table as "file#table"), and what one holds (empty when absent).
     QStringList paths() const { return m_entries.keys(); }
     QStringList entry(const QString& relative) const { return m_entries.value(relative); }
+    // The snapshot with what stands at these relative paths and below them (tables, members) taken
+    // from another snapshot.
+    StoreSnapshot withPartsOf(const StoreSnapshot& other, const QStringList& paths) const;
+    // Those of the paths at which this snapshot holds what `before` held, or a part of what `after`
+    // holds there (entries missing, none that differs): a refresh not yet done or cut off between
+    // its steps, never a file half written.
+    QStringList asBeforeOrPartOfAfter(const StoreSnapshot& before, const StoreSnapshot& after,
+                                      const QStringList& paths) const;
     // The snapshot without the entries whose relative path the predicate picks.
     StoreSnapshot without(const std::function<bool(const QString&)>& leftOut) const;
 
