@@ -9,12 +9,14 @@
 #include "tests/support/platform/tenderpackage.h"
 #include "tests/support/platform/testmain.h"
 #include "tests/support/store/everystatement.h"
+#include "tests/support/store/killatstep.h"
 #include "tests/support/store/programfixture.h"
 
 #include <QTemporaryDir>
 
-// Every operation of the store that writes, failed at each of its statements in turn: it either says
-// so and changes nothing, or succeeds as if nothing had failed.
+// Every operation of the store that writes, failed at each of its steps (statements and file steps) in
+// turn: it either says so and changes nothing, or succeeds as if nothing had failed. And the process
+// ended at each step in turn: the next start finds the projects as before the operation or as after it.
 
 namespace {
 
@@ -26,18 +28,22 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// A project with values typed, a bid document and a linked review item.
+// A project with values typed, a bid document, an attachment and a linked review item.
 void makeProject(OperationRun& run, const QString& name) {
     QString msg;
     QCOMPARE(DM->InitTBBase(name, g_package, msg), 0);
     sCurPrjName.clear();
     sCurTypeIndex.clear();
-    QVERIFY(DM->ExcSQL(QStringLiteral("insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) "
-                                      "values (?,1,'投标文件.pdf',4,?)"),
-                       {name, QString(QStringLiteral("Project\\") + name +
-                                      QStringLiteral("\\TBFile\\File\\投标文件.pdf"))}));
-    run.program.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/投标文件.pdf"),
-                          "bid document of " + name.toUtf8());
+    for (const auto& [file, type] : {std::pair{"投标文件.pdf", 4}, std::pair{"附件.pdf", 5}}) {
+        const QString fileName = QString::fromUtf8(file);
+        QVERIFY(DM->ExcSQL(
+            QStringLiteral(
+                "insert into tFile(PrjName,FileZTType,FileName,FileType,FilePath) values (?,1,?,?,?)"),
+            {name, fileName, type,
+             QString(QStringLiteral("Project\\") + name + QStringLiteral("\\TBFile\\File\\") + fileName)}));
+        run.program.writeFile(QStringLiteral("Project/") + name + QStringLiteral("/TBFile/File/") + fileName,
+                              fileName.toUtf8() + " of " + name.toUtf8());
+    }
     QVERIFY(
         DM->ExcSQL(QStringLiteral("update tOpenBidSet set NodeData='1680000.00' where PrjName=?"), {name}));
     QVERIFY(DM->ExcSQL(QStringLiteral("update tPassReview set Location='3,4' where PrjName=?"), {name}));
@@ -97,6 +103,20 @@ const QList<Row>& rows() {
               // Refused with its message: that is the success of this step.
               return scriptedDialogs().texts() == QStringList{MessageTexts::kProjectNameTaken};
           }}},
+        // A folder whose rows are gone, as a run of an earlier version could leave it: the new
+        // project takes nothing of it over.
+        {"create over a folder without rows",
+         {[](OperationRun& run) {
+              twoProjects(run);
+              run.program.writeFile(QStringLiteral("Project/丙项目/TBFile/File/旧的.pdf"),
+                                    "not the new project's");
+          },
+          [](OperationRun&) {
+              QString msg;
+              const bool created = DM->InitTBBase(QStringLiteral("丙项目"), g_package, msg) == 0;
+              sCurPrjName.clear();
+              return created;
+          }}},
         {"import a new project",
          {twoProjects, [](OperationRun&) { return importProjectFile(nullptr, g_newProjectFile); }}},
         {"import over an existing project",
@@ -111,7 +131,10 @@ const QList<Row>& rows() {
               QString msg;
               return exportProjectFile(QStringLiteral("乙项目"), run.outside + QStringLiteral("/乙.bxFile"),
                                        msg) == 0;
-          }}},
+          },
+          // Refilled before every package and every export; the rows there are those of the
+          // project either way.
+          {QStringLiteral("DB/SSTBPack.db"), QStringLiteral("Project/乙项目/TBFile/Data")}}},
         {"staging refill",
          {twoProjects,
           [](OperationRun&) {
@@ -153,19 +176,28 @@ private Q_SLOTS:
         scriptedDialogs().clear();
         scriptedDialogs().nestedLoop = true;
     }
-    void eachStatementRefusedInTurn_data() {
+    void eachStepRefusedInTurn_data() { operations(); }
+    void eachStepRefusedInTurn() {
+        QFETCH(int, row);
+        const int steps = refuseEachStatement(rows()[row].operation);
+        QVERIFY(steps > 0);
+        qInfo("%s: %d steps", rows()[row].name, steps);
+    }
+    void processKilledAtEachStep_data() { operations(); }
+    void processKilledAtEachStep() {
+        QFETCH(int, row);
+        const int steps = killAtEachStep(rows()[row].operation);
+        QVERIFY(steps > 0);
+        qInfo("%s: %d steps", rows()[row].name, steps);
+    }
+
+private:
+    static void operations() {
         QTest::addColumn<int>("row");
         for (int i = 0; i < rows().size(); ++i)
             QTest::newRow(rows()[i].name) << i;
     }
-    void eachStatementRefusedInTurn() {
-        QFETCH(int, row);
-        const int statements = refuseEachStatement(rows()[row].operation);
-        QVERIFY(statements > 0);
-        qInfo("%s: %d statements", rows()[row].name, statements);
-    }
 
-private:
     QTemporaryDir m_dir;
 };
 

@@ -1,10 +1,12 @@
-// The workspace's writes, each run with every one of its statements refused in turn: a run either
-// reports failure and leaves every row and file as before, or reports success with the outcome of
-// the unfailed run.
+// The workspace's writes, each run with every one of its steps (statements and file steps) refused in
+// turn: a run either reports failure and leaves every row and file as before, or reports success with
+// the outcome of the unfailed run. And each ended with the process at every step in turn: the next
+// start finds the project as before the operation or as after it.
 
 #include "store/datamodule.h"
 #include "tests/support/platform/testmain.h"
 #include "tests/support/store/everystatement.h"
+#include "tests/support/store/killatstep.h"
 #include "tests/support/store/programfixture.h"
 #include "workspace/bidattachments.h"
 #include "workspace/bidimport.h"
@@ -91,7 +93,19 @@ class TestRefusedStatements : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void everyStatementRefusedInTurn_data() {
+    void everyStepRefusedInTurn_data() { operations(); }
+    void everyStepRefusedInTurn() {
+        QFETCH(RefusableOperation, operation);
+        QVERIFY(refuseEachStatement(operation) > 0);
+    }
+    void processKilledAtEachStep_data() { operations(); }
+    void processKilledAtEachStep() {
+        QFETCH(RefusableOperation, operation);
+        QVERIFY(killAtEachStep(operation) > 0);
+    }
+
+private:
+    static void operations() {
         QTest::addColumn<RefusableOperation>("operation");
         const auto prepare = [](OperationRun& run) {
             openProject(run);
@@ -155,10 +169,6 @@ private Q_SLOTS:
             << RefusableOperation{prepare, [](OperationRun&) { return saveForm(true); }};
         QTest::newRow("project-information save")
             << RefusableOperation{prepare, [](OperationRun&) { return saveForm(false); }};
-    }
-    void everyStatementRefusedInTurn() {
-        QFETCH(RefusableOperation, operation);
-        QVERIFY(refuseEachStatement(operation) > 0);
     }
 };
 

@@ -11,13 +11,32 @@
 #include <SQLiteCpp/Database.h>
 #include <stdexcept>
 
+namespace {
+
+// The bytes of an empty database with every delivered table, made once: each of its statements
+// commits on its own, which on a busy disk takes seconds, and some suites make thousands of fixtures.
+const QByteArray& emptyDatabase() {
+    static const QByteArray bytes = [] {
+        QFile schema(QStringLiteral(VELMORANT_SCHEMA_FILE));
+        if (!schema.open(QIODevice::ReadOnly))
+            throw std::runtime_error("schema file missing");
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.db"));
+        {
+            SQLite::Database db(QFile::encodeName(path).toStdString(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec("PRAGMA synchronous = OFF");
+            db.exec(schema.readAll().toStdString());
+        }
+        return readTestFile(path);
+    }();
+    return bytes;
+}
+
+} // namespace
+
 void ProgramFolderFixture::createDatabase(const QString& path) {
-    QFile schema(QStringLiteral(VELMORANT_SCHEMA_FILE));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw std::runtime_error("schema file missing");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(schema.readAll().toStdString());
+    writeTestFile(path, emptyDatabase());
 }
 
 ProgramFolderFixture::ProgramFolderFixture() {

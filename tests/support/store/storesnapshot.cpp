@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -22,6 +23,23 @@ bool isSqliteFile(const QString& path) {
 
 bool isZipFile(const QString& path) {
     return head(path, 4) == QByteArray("PK\x03\x04", 4);
+}
+
+// Members by name, size and checksum (the times written differ from run to run); none for a file
+// that is no whole zip archive (one cut off while written compares by its bytes).
+std::optional<QStringList> zipMembers(const QString& path) {
+    if (!isZipFile(path))
+        return std::nullopt;
+    QStringList members;
+    try {
+        for (const RawZip::Entry& e : RawZip::readDirectory(path))
+            members.append(QString::fromUtf8(e.name) +
+                           QStringLiteral(" %1 %2").arg(e.size).arg(e.crc, 8, 16));
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    members.sort();
+    return members;
 }
 
 QString cellText(sqlite3_stmt* stmt, int column) {
@@ -116,14 +134,8 @@ StoreSnapshot StoreSnapshot::take(const QString& folder, const QStringList& skip
             snapshot.m_entries.insert(relative, {QStringLiteral("database")});
             for (auto t = tables.begin(); t != tables.end(); ++t)
                 snapshot.m_entries.insert(relative + QLatin1Char('#') + t.key(), t.value());
-        } else if (isZipFile(path)) {
-            // Members by name, size and checksum: the times written differ from run to run.
-            QStringList members;
-            for (const RawZip::Entry& e : RawZip::readDirectory(path))
-                members.append(QString::fromUtf8(e.name) +
-                               QStringLiteral(" %1 %2").arg(e.size).arg(e.crc, 8, 16));
-            members.sort();
-            snapshot.m_entries.insert(relative, QStringList{QStringLiteral("zip")} + members);
+        } else if (const std::optional<QStringList> members = zipMembers(path)) {
+            snapshot.m_entries.insert(relative, QStringList{QStringLiteral("zip")} + *members);
         } else {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -136,12 +148,77 @@ StoreSnapshot StoreSnapshot::take(const QString& folder, const QStringList& skip
     return snapshot;
 }
 
-QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapshot& after) {
+namespace {
+
+bool isAt(const QString& key, const QString& path) {
+    return key == path || key.startsWith(path + QLatin1Char('/')) || key.startsWith(path + QLatin1Char('#'));
+}
+
+} // namespace
+
+StoreSnapshot StoreSnapshot::withPartsOf(const StoreSnapshot& other, const QStringList& paths) const {
+    const auto at = [&paths](const QString& key) {
+        for (const QString& path : paths)
+            if (isAt(key, path))
+                return true;
+        return false;
+    };
+    StoreSnapshot mixed = without(at);
+    for (auto e = other.m_entries.begin(); e != other.m_entries.end(); ++e)
+        if (at(e.key()))
+            mixed.m_entries.insert(e.key(), e.value());
+    return mixed;
+}
+
+QStringList StoreSnapshot::asBeforeOrPartOfAfter(const StoreSnapshot& before, const StoreSnapshot& after,
+                                                 const QStringList& paths) const {
+    QStringList held;
+    for (const QString& path : paths) {
+        const auto notAt = [&path](const QString& key) { return !isAt(key, path); };
+        const StoreSnapshot now = without(notAt);
+        bool partOfAfter = true;
+        for (auto e = now.m_entries.begin(); e != now.m_entries.end() && partOfAfter; ++e)
+            partOfAfter = after.m_entries.value(e.key()) == e.value() && after.m_entries.contains(e.key());
+        if (partOfAfter || now == before.without(notAt))
+            held.append(path);
+    }
+    return held;
+}
+
+StoreSnapshot StoreSnapshot::without(const std::function<bool(const QString&)>& leftOut) const {
+    StoreSnapshot part;
+    for (auto e = m_entries.begin(); e != m_entries.end(); ++e)
+        if (!leftOut(e.key()))
+            part.m_entries.insert(e.key(), e.value());
+    return part;
+}
+
+QStringList StoreSnapshot::files() const {
+    QStringList files;
+    for (auto e = m_entries.begin(); e != m_entries.end(); ++e) {
+        const qsizetype hash = e.key().lastIndexOf(QLatin1Char('#'));
+        const bool table =
+            hash > 0 && m_entries.value(e.key().left(hash)) == QStringList{QStringLiteral("database")};
+        if (!table && e.value() != QStringList{QStringLiteral("folder")})
+            files.append(e.key());
+    }
+    return files;
+}
+
+QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapshot& after, int maxLines) {
     QStringList lines;
     QStringList keys = before.m_entries.keys() + after.m_entries.keys();
     keys.removeDuplicates();
     keys.sort();
+    // A table of a database that came or went as a whole goes without saying.
+    const auto ofWholeDatabase = [&](const QString& key) {
+        const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+        const QString file = key.left(hash);
+        return hash > 0 && before.m_entries.contains(file) != after.m_entries.contains(file);
+    };
     for (const QString& key : keys) {
+        if (ofWholeDatabase(key))
+            continue;
         if (!after.m_entries.contains(key)) {
             lines.append(QStringLiteral("gone: ") + key);
         } else if (!before.m_entries.contains(key)) {
@@ -157,6 +234,11 @@ QString StoreSnapshot::difference(const StoreSnapshot& before, const StoreSnapsh
                 if (!a.contains(row))
                     lines.append(QStringLiteral("  + ") + row);
         }
+    }
+    if (maxLines >= 0 && lines.size() > maxLines) {
+        const qsizetype more = lines.size() - maxLines;
+        lines.resize(maxLines);
+        lines.append(QStringLiteral("... and %1 lines more").arg(more));
     }
     return lines.join(QLatin1Char('\n'));
 }
