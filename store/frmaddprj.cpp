@@ -2,6 +2,7 @@
 #include "platform/designfont.h"
 
 #include "adapters/filefilter.h"
+#include "adapters/filesteps.h"
 #include "adapters/programfolder.h"
 #include "adapters/withcause.h"
 #include "adapters/ziparchive.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <tuple>
 
 TfrmAddPrj* frmAddPrj = nullptr;
 
@@ -28,10 +30,13 @@ namespace {
 const QString kNameHint = QStringLiteral("不能包含特殊字符：/,\\,:,*,?,\",<,>,| ");
 const QString kPackageDamaged = QStringLiteral("导入招标文件失败，请检查招标文件是否已经损坏");
 
+QString tempFolder() {
+    return ProgramFolder::file(QStringLiteral("TempZBFile"));
+}
+
+// Best effort: the next preview clears what is left before it unpacks.
 void removeTempFolder() {
-    QDir temp(ProgramFolder::file(QStringLiteral("TempZBFile")));
-    if (temp.exists())
-        temp.removeRecursively();
+    std::ignore = FileSteps::removeTree(tempFolder());
 }
 
 } // namespace
@@ -129,9 +134,14 @@ void TfrmAddPrj::btn3Click() {
 }
 
 int TfrmAddPrj::ReadZBFileInfo() {
-    const QString temp = ProgramFolder::file(QStringLiteral("TempZBFile"));
+    const QString temp = tempFolder();
     bool unpacked = false;
     QString cause;
+    // A preview that was killed leaves its folder: its database is another package's.
+    if (!FileSteps::removeTree(temp)) {
+        showInfo(this, withCause(kPackageDamaged, QStringLiteral("无法删除文件夹：") + temp), QString());
+        return -1;
+    }
     {
         WaitCursor wait;
         // The preview writes only the tender database; every member is still read and checked, so

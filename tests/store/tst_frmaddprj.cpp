@@ -1,4 +1,5 @@
 #include "adapters/unpacklimits.h"
+#include "adapters/ziparchive.h"
 #include "platform/components.h"
 #include "store/datamodule.h"
 #include "store/frmaddprj.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void packageDialogShowsEveryCaseOfTheExtension();
     void previewFillsFromPackage();
     void previewOfDamagedPackage();
+    void damagedPackageShowsNothingOfAnEarlierPreview();
     void previewOfUnsoundTenderDatabase_data();
     void previewOfUnsoundTenderDatabase();
     void saveChecksInOrder_data();
@@ -146,6 +148,24 @@ void TestFrmAddPrj::previewOfDamagedPackage() {
     QCOMPARE(scriptedDialogs().shown[2].icon, MsgIcon::Information);
     QCOMPARE(w.edtPrjLJ->text(), QStringLiteral("损坏.tFile"));
     QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("outside.txt"))));
+}
+
+void TestFrmAddPrj::damagedPackageShowsNothingOfAnEarlierPreview() {
+    ProgramFixture fx;
+    // A preview that was killed before it removed its folder left another package's tender database.
+    TenderPackage other = TenderPackage::sample();
+    other.prjName = QStringLiteral("另一个项目");
+    QVERIFY(ZipArchive::extract(package(other, QStringLiteral("另一个.tFile")),
+                                fx.file(QStringLiteral("TempZBFile"))));
+    const QString broken = m_dir.filePath(QStringLiteral("损坏.tFile"));
+    RawZip::write(broken, {{"../outside.txt", "x", false}});
+    TfrmAddPrj w;
+    w.show();
+    choosePackage(w, broken);
+    QCOMPARE(scriptedDialogs().texts().last(), QStringLiteral("打开招标文件失败"));
+    QCOMPARE(w.edtprjname->text(), QString());
+    QCOMPARE(w.edt1lprjlx->text(), QString());
+    QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("TempZBFile"))));
 }
 
 void TestFrmAddPrj::previewOfUnsoundTenderDatabase_data() {
