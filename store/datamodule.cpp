@@ -139,7 +139,7 @@ bool TDM::RunSQL(const QString& sql, const SqlParams& params) {
     }
 }
 
-Lookup TDM::FindRow(const QString& sql, const SqlParams& params, QString* failure) {
+Lookup TDM::findRow(const QString& sql, const SqlParams& params, QString* failure) {
     try {
         qryrun.open(sql, params);
     } catch (const std::exception& e) {
@@ -223,7 +223,7 @@ QString TDM::GetBDName() {
 bool TDM::ChangeTBFileName(const QString& sTBFileName) {
     const QString select = QStringLiteral("select FileName,FilePath from tFile where FileZTType=? and "
                                           "FileType=? and PrjName=?");
-    switch (FindRow(select, {FileSide::Bid, FileKind::BidDocument, sCurPrjName})) {
+    switch (findRow(select, {FileSide::Bid, FileKind::BidDocument, sCurPrjName})) {
     case Lookup::Failed:
         return false;
     case Lookup::Absent:

@@ -32,7 +32,7 @@ public:
     // Whether a query on the working database returns a row (qryrun then stands on it). Failed when
     // the read failed: the statement is logged, qryrun closed, and failure (when given) gets the
     // message that names the database file and the cause.
-    [[nodiscard]] Lookup FindRow(const QString& sql, const SqlParams& params = {},
+    [[nodiscard]] Lookup findRow(const QString& sql, const SqlParams& params = {},
                                  QString* failure = nullptr);
 
     [[nodiscard]] int ConnectZBDB(QString& sMsg);

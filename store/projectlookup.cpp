@@ -22,7 +22,7 @@ QString namesSelect(NameScope scope) {
 
 LookupResult<QStringList> readProjectNames(NameScope scope) {
     LookupResult<QStringList> names;
-    names.result = DM->FindRow(namesSelect(scope), {}, &names.failure);
+    names.result = DM->findRow(namesSelect(scope), {}, &names.failure);
     if (names.result != Lookup::Found)
         return names;
     for (TQuery& q = DM->qryrun; !q.eof(); q.next())

@@ -87,12 +87,12 @@ int nextJumpPage(JumpState state, const QString& element, const QString& locatio
 LookupResult<Table> findItem(const QString& element, const QString& type, const QString& project) {
     LookupResult<Table> item{Lookup::Failed, Table::Pass, {}};
     item.result =
-        DM->FindRow(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
+        DM->findRow(QStringLiteral("select * from tPassReview where psElement=? and psType=? and PrjName=?"),
                     {element, type, project}, &item.failure);
     if (item.result != Lookup::Absent)
         return item;
     item.value = Table::Scoring;
-    item.result = DM->FindRow(
+    item.result = DM->findRow(
         QStringLiteral("select * from tScoringReview where pfType=? and pfElement=? and PrjName=?"),
         {type, element, project}, &item.failure);
     return item;

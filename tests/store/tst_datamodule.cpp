@@ -74,13 +74,13 @@ private Q_SLOTS:
         ProgramFixture fx;
         QVERIFY(DM->ExcSQL("insert into tPrjBaseInfo(PrjName) values('甲')"));
         const QString sql = QStringLiteral("select PrjName from tPrjBaseInfo where PrjName=?");
-        QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}), Lookup::Found);
+        QCOMPARE(DM->findRow(sql, {QStringLiteral("甲")}), Lookup::Found);
         QCOMPARE(DM->qryrun.asText("PrjName"), QStringLiteral("甲"));
-        QCOMPARE(DM->FindRow(sql, {QStringLiteral("乙")}), Lookup::Absent);
+        QCOMPARE(DM->findRow(sql, {QStringLiteral("乙")}), Lookup::Absent);
         QString failure;
         {
             StatementFailer refused(1);
-            QCOMPARE(DM->FindRow(sql, {QStringLiteral("甲")}, &failure), Lookup::Failed);
+            QCOMPARE(DM->findRow(sql, {QStringLiteral("甲")}, &failure), Lookup::Failed);
         }
         QVERIFY(!DM->qryrun.active());
         QVERIFY2(failure.startsWith(MessageTexts::kWorkingDbReadFailed), qPrintable(failure));
