@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <tuple>
 
 TfrmAddPrj* frmAddPrj = nullptr;
 
@@ -34,9 +33,11 @@ QString tempFolder() {
     return ProgramFolder::file(QStringLiteral("TempZBFile"));
 }
 
-// Best effort: the next preview clears what is left before it unpacks.
+// Best effort, as any temporary folder: the next preview clears what is left before it unpacks.
 void removeTempFolder() {
-    std::ignore = FileSteps::removeTree(tempFolder());
+    QDir temp(tempFolder());
+    if (temp.exists())
+        temp.removeRecursively();
 }
 
 } // namespace
